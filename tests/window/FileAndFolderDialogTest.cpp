@@ -1,0 +1,126 @@
+#include "window/FileAndFolderDialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+QPushButton *confirmButton(FileAndFolderDialog &dialog)
+{
+    auto *box = dialog.findChild<QDialogButtonBox *>();
+    return box ? box->button(QDialogButtonBox::Open) : nullptr;
+}
+
+} // namespace
+
+// The trap of QFileDialog: in its files mode a selected folder is entered
+// instead of chosen. The dialog must hand back folders and files together.
+TEST(FileAndFolderDialog, AcceptsFoldersAndFilesChosenTogether)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Day1")));
+    touch(root.filePath(QStringLiteral("A001.MOV")));
+
+    FileAndFolderDialog dialog;
+    dialog.setDirectory(root.path());
+    dialog.setPrompt(QStringLiteral("Add"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("\"Day1\" \"A001.MOV\""));
+    QPushButton *button = confirmButton(dialog);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 3000));
+    QTest::qWait(20);
+    EXPECT_EQ(button->text(), QStringLiteral("Add"));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const QList<QUrl> chosen = dialog.chosenUrls();
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("Day1"))));
+    EXPECT_EQ(chosen[1], QUrl::fromLocalFile(root.filePath(QStringLiteral("A001.MOV"))));
+    // The dialog stayed where it was: choosing the folder did not enter it.
+    EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(root.path()).absolutePath());
+}
+
+TEST(FileAndFolderDialog, ASingleFolderIsChosenNotEntered)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Card A")));
+
+    FileAndFolderDialog dialog;
+    dialog.setDirectory(root.path());
+    dialog.setPrompt(QStringLiteral("Add"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Click the folder's row in the list, as a user would.
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    QModelIndex folderIndex;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndex rootIndex = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(rootIndex); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, rootIndex);
+                if (index.data().toString() == QStringLiteral("Card A"))
+                    folderIndex = index;
+            }
+            return folderIndex.isValid();
+        },
+        3000));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(folderIndex).center());
+    QPushButton *button = confirmButton(dialog);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 3000));
+    QTest::qWait(20);
+    // QFileDialog would relabel the button "Open" for a folder.
+    EXPECT_EQ(button->text(), QStringLiteral("Add"));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(dialog.chosenUrls().size(), 1);
+    EXPECT_EQ(dialog.chosenUrls()[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("Card A"))));
+}
+
+TEST(FileAndFolderDialog, ANameThatDoesNotExistKeepsTheDialogOpen)
+{
+    QTemporaryDir root;
+    FileAndFolderDialog dialog;
+    dialog.setDirectory(root.path());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("nothing-here.mov"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.chosenUrls().isEmpty());
+}
+
+TEST(FileAndFolderDialog, ShowsItsMessageAboveTheList)
+{
+    FileAndFolderDialog dialog;
+    dialog.setMessage(QStringLiteral("Select folders or video files to add"));
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("triagonMessage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Select folders or video files to add"));
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+}
