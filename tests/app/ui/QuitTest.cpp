@@ -1,0 +1,260 @@
+// Quitting, by the window or by SIGTERM / SIGINT, saves the session first and
+// then ends the process within a bounded time, whatever media work is still
+// stuck on a file: a session with clips that are pipes, work that never ends,
+// a GUI thread that no longer answers.
+#include "AppTestSupport.h"
+#include "app/ui/QuitWatchdog.h"
+#include "app/ui/SingleInstance.h"
+#include "app/ui/TriagonApp.h"
+#include "support/TestFifo.h"
+#include "support/TestMedia.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Generous: only there so that a process that never ends fails the test
+// instead of hanging it.
+constexpr int guardMs = 60000;
+
+// Media work that never ends: a thread waiting in the open of a pipe that
+// nobody writes, joined when its owner is destroyed (as the engines join
+// theirs), like a decode stuck on a network mount that hangs.
+class StuckWork : public QObject
+{
+public:
+    StuckWork(const QByteArray &pipe, QObject *parent) : QObject(parent)
+    {
+        m_thread = std::thread([pipe] {
+            const int fd = ::open(pipe.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~StuckWork() override { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+bool readUntil(QProcess &process, QByteArray &seen, const QByteArray &text, bool standardError = false)
+{
+    return QTest::qWaitFor(
+        [&] {
+            seen += standardError ? process.readAllStandardError() : process.readAllStandardOutput();
+            return seen.contains(text) || process.state() == QProcess::NotRunning;
+        },
+        guardMs)
+        && seen.contains(text);
+}
+
+QJsonObject savedSession(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// Ends a child that is still running when the test gives up on it.
+struct ChildReaper
+{
+    QProcess &process;
+    ~ChildReaper()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(guardMs);
+        }
+    }
+};
+
+} // namespace
+
+// Run only as the child of the tests below (TRIAGON_QUIT_CHILD names the
+// pipe and the way the application gets stuck): the real application with
+// one clip, which it rates once the session is restored; then the quit the
+// parent asks for by a signal.
+TEST(QuitChild, DISABLED_RateThenWaitForTheSignal)
+{
+    const QByteArray pipe = qgetenv("TRIAGON_QUIT_CHILD");
+    const QByteArray stuck = qgetenv("TRIAGON_QUIT_STUCK");
+    ASSERT_FALSE(pipe.isEmpty());
+    QuitWatchdog::install();
+    {
+        TriagonApp app;
+        QObject::connect(&app, &TriagonApp::launchFinished, &app, [&] {
+            ClipStore &store = app.store();
+            ASSERT_EQ(store.clips().size(), 1);
+            store.setRating(3, store.clips().first().id);
+            if (stuck == "teardown")
+                new StuckWork(pipe, &store);
+            std::printf("rated\n");
+            std::fflush(stdout);
+            if (stuck == "gui") {
+                // The GUI thread itself blocks for good.
+                QTimer::singleShot(0, &app, [pipe] {
+                    const int fd = ::open(pipe.constData(), O_RDONLY | O_CLOEXEC);
+                    if (fd >= 0)
+                        ::close(fd);
+                });
+            }
+        });
+        app.start();
+        app.exec();
+    }
+    ADD_FAILURE() << "the stuck work ended by itself";
+}
+
+class QuitChildProcess : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        pipe = folder.filePath(QStringLiteral("stuck.mp4"));
+        ASSERT_TRUE(fifo.make(pipe));
+        ASSERT_TRUE(plantSession({plantedClip(folder.filePath(QStringLiteral("A001.mov")))}, {QStringLiteral("Dunk")},
+                                 QStringLiteral("By Tag"), 3));
+    }
+
+    void start(const QString &stuck)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TRIAGON_TEST_HOME"), qEnvironmentVariable("HOME"));
+        environment.insert(QStringLiteral("TRIAGON_QUIT_CHILD"), pipe);
+        environment.insert(QStringLiteral("TRIAGON_QUIT_STUCK"), stuck);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=QuitChild.DISABLED_RateThenWaitForTheSignal"),
+                                                              QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(child.waitForStarted(guardMs));
+    }
+
+    QTemporaryDir folder;
+    TestFifo fifo;
+    QString pipe;
+    QProcess child;
+    ChildReaper reaper{child};
+};
+
+TEST_P(QuitChildProcess, ASignalSavesTheSessionAndEndsTheProcessThoughMediaWorkIsStuck)
+{
+    start(QStringLiteral("teardown"));
+    QByteArray output;
+    ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
+    ::kill(pid_t(child.processId()), GetParam());
+
+    ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_TRUE(errors.contains("Work still running did not end within 2 s of quitting; ending now")) << errors.toStdString();
+    const QJsonArray clips = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+    ASSERT_EQ(clips.size(), 1);
+    EXPECT_EQ(clips[0].toObject().value(QStringLiteral("rating")).toInt(), 3);
+}
+
+TEST_P(QuitChildProcess, ASignalEndsTheProcessWhenTheGuiThreadIsStuck)
+{
+    start(QStringLiteral("gui"));
+    QByteArray output;
+    ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
+    ::kill(pid_t(child.processId()), GetParam());
+
+    ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 128 + GetParam());
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_TRUE(errors.contains("The application did not respond to the request to quit within 2 s; ending now"))
+        << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitChildProcess, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) { return info.param == SIGTERM ? "Term" : "Int"; });
+
+// The real program on a session whose first clips are pipes: their posters
+// are refused (each logged once) and the others made, and SIGTERM ends the
+// program in order, with the session saved.
+TEST(QuitProgram, ASessionWithPipesQuitsOnSigtermWithTheSessionSaved)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (const char *sub : {"home", "data", "config", "cache", "media"})
+        ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(sub)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    const QString sessionFolder = home.filePath(QStringLiteral("data/Triagon"));
+    ASSERT_TRUE(QDir().mkpath(sessionFolder));
+
+    const QString media = home.filePath(QStringLiteral("media"));
+    TestFifo fifo;
+    QList<Clip> clips;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = media + QStringLiteral("/A00%1.mp4").arg(i);
+        ASSERT_TRUE(fifo.make(path));
+        clips << plantedClip(path, 2);
+    }
+    for (int i = 0; i < 3; ++i)
+        clips << plantedClip(TestMedia::copyTo(QStringLiteral("clip.mkv"), media, QStringLiteral("B00%1.mkv").arg(i)), 4);
+    for (Clip &clip : clips)
+        clip.recordingDateChecked = true;
+    ClipStore::SessionData data;
+    data.clips = clips;
+    data.availableTags = {QStringLiteral("Dunk")};
+    data.folderOrganization = QStringLiteral("By Tag");
+    data.gridColumns = 3;
+    QFile file(sessionFolder + QStringLiteral("/session.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QJsonObject planted = data.toJson();
+    planted.insert(QStringLiteral("savedAt"), 0); // 2001: any save writes a later time
+    file.write(QJsonDocument(planted).toJson(QJsonDocument::Compact));
+    file.close();
+
+    QProcess program;
+    ChildReaper reaper{program};
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral(TRIAGON_APP_BINARY), QStringList());
+    ASSERT_TRUE(program.waitForStarted(guardMs));
+    // The cards of the pipes asked for their posters: each pipe is refused once.
+    QByteArray errors;
+    const QByteArray refused = QStringLiteral("Not reading media from %1/A000.mp4: it is a pipe, not a regular file").arg(media).toUtf8();
+    ASSERT_TRUE(readUntil(program, errors, refused, true)) << errors.toStdString();
+
+    program.terminate(); // SIGTERM
+    ASSERT_TRUE(program.waitForFinished(guardMs)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    errors += program.readAllStandardError();
+    EXPECT_EQ(errors.count(refused), 1) << errors.toStdString();
+    const QJsonObject saved = savedSession(sessionFolder + QStringLiteral("/session.json"));
+    EXPECT_GT(saved.value(QStringLiteral("savedAt")).toDouble(), 0) << "the session was not saved at the quit";
+    const QJsonArray savedClips = saved.value(QStringLiteral("clips")).toArray();
+    ASSERT_EQ(savedClips.size(), 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(savedClips[i].toObject().value(QStringLiteral("rating")).toInt(), i < 6 ? 2 : 4);
+}
