@@ -4,6 +4,7 @@
 #include "app/widgets/GridPainting.h"
 #include "app/widgets/WidgetStyle.h"
 #include "grid/BackToTopButton.h"
+#include "grid/CardHoverTracker.h"
 #include "grid/ClipGridViewport.h"
 #include "grid/ClipThumbnailView.h"
 #include "grid/EngineCardMedia.h"
@@ -39,6 +40,7 @@ ClipGridView::ClipGridView(ClipStore *store, AppSettings *settings, const GridEn
     verticalScrollBar()->setSingleStep(40);
     viewport()->setAutoFillBackground(true);
     viewport()->setMouseTracking(true);
+    m_hover = new CardHoverTracker(viewport());
 
     m_gridShuttle = new ShuttleController(this);
     m_retired = new QWidget(this);
@@ -103,6 +105,8 @@ ClipGridView::~ClipGridView()
     // that is half destroyed.
     for (ClipThumbnailView *card : std::as_const(m_cards))
         card->disconnect(this);
+    // Nor does the viewport's hiding reach its cards through the tracker.
+    delete m_hover;
 }
 
 void ClipGridView::connectStore()

@@ -19,6 +19,7 @@
 
 class AppSettings;
 class BackToTopButton;
+class CardHoverTracker;
 class ExpandedClipOverlay;
 class CardMedia;
 class ClipStore;
@@ -278,6 +279,7 @@ private:
     // Grid state.
     std::optional<Clip> m_expandedClip;
     ExpandedClipOverlay *m_expandedOverlay = nullptr;
+    CardHoverTracker *m_hover = nullptr;
     bool m_renameDismissedRecently = false;
     // The clip whose rename just gave the keyboard back to the grid.
     std::optional<QUuid> m_renameFollowID;

@@ -3,6 +3,7 @@
 #include "grid/ClipGridView.h"
 
 #include "app/AppSettings.h"
+#include "grid/CardHoverTracker.h"
 #include "grid/ClipThumbnailView.h"
 #include "library/ClipStore.h"
 #include "media/ShuttleController.h"
@@ -61,15 +62,19 @@ ClipThumbnailView *ClipGridView::createCard(const Clip &clip)
         m_store->removeTag(tag, editTargets(id), QStringLiteral("Remove '") + tag + QLatin1Char('\''));
     });
     connect(card, &ClipThumbnailView::addTagRequested, this, [this](const QString &tag) { m_store->addCatalogTag(tag); });
-    connect(card, &ClipThumbnailView::hoverChanged, this, [this, id](bool hovering) {
+    connect(card, &ClipThumbnailView::hoverChanged, this, [this, id, card](bool hovering) {
         if (hovering) {
+            // One card shows hover: the one the pointer is over now.
+            m_hover->cardHovered(card);
             m_store->setHoveredClipID(id);
             if (m_gridScrubClipID)
                 m_gridShuttle->shuttleStop();
-        } else if (m_store->hoveredClipID() == id) {
+        } else {
+            m_hover->cardLeft(card);
             // Only this card's own hover ends here: the pointer may already
             // have entered the next card, which named its clip first.
-            m_store->setHoveredClipID(std::nullopt);
+            if (m_store->hoveredClipID() == id)
+                m_store->setHoveredClipID(std::nullopt);
         }
     });
     connect(card, &ClipThumbnailView::removeRequested, this, [this, id] { m_store->removeClip(id); });
@@ -132,6 +137,7 @@ void ClipGridView::discardCard(ClipThumbnailView *card)
     }
     if (card->isCardHovered() && m_store->hoveredClipID() == card->clip().id)
         m_store->setHoveredClipID(std::nullopt);
+    m_hover->cardLeft(card);
     // Its poster request goes now, before its slot could start it.
     card->setPosterWanted(false);
     card->disconnect(this);

@@ -116,6 +116,9 @@ public:
 
     // Transient state, for the grid and for tests.
     bool isCardHovered() const { return m_isCardHovered; }
+    // Ends what the pointer over the card shows (buttons, scrub, stars), as
+    // when it leaves the card; the grid calls it when the pointer is elsewhere.
+    void endPointerHover();
     bool isHovering() const { return m_isHovering; }
     double hoverProgress() const { return m_hoverProgress; }
     double currentTime() const { return m_currentTime; }

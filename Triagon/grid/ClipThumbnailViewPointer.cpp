@@ -97,6 +97,11 @@ void ClipThumbnailView::enterEvent(QEnterEvent *event)
 void ClipThumbnailView::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
+    endPointerHover();
+}
+
+void ClipThumbnailView::endPointerHover()
+{
     endHoverScrub();
     setHoveredStar(0);
     setCardHovered(false);

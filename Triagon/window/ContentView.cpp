@@ -112,6 +112,10 @@ ContentView::ContentView(ClipStore &store, AppSettings &settings, TourManager &t
 
     m_sheets = new WindowSheets(*this);
     connect(m_sheets, &WindowSheets::changed, this, &ContentView::windowStateChanged);
+    connect(m_sheets, &WindowSheets::changed, this, [this] {
+        if (m_tourWaitsForSheets)
+            startPendingTour();
+    });
     m_toolbar = new MainToolbar(*this, this);
     root->addWidget(m_toolbar);
     m_toolbarDivider = WidgetStyle::hairline(this);
@@ -291,11 +295,22 @@ void ContentView::onClipsChanged()
     if (count > 0 && !m_didCheckTour) {
         m_didCheckTour = true;
         QPointer<TourManager> tours(&m_tourManager);
-        QTimer::singleShot(500, this, [tours] {
+        QTimer::singleShot(500, this, [this, tours] {
             if (tours)
-                tours->startFirstPendingTour();
+                startPendingTour();
         });
     }
+}
+
+void ContentView::startPendingTour()
+{
+    // One thing at a time over the window: an alert up when the tour is due
+    // (the items a first launch could not open, a session that could not be
+    // restored) answers what the user just did and is read first; the tour
+    // follows once the last sheet has gone.
+    m_tourWaitsForSheets = m_sheets->anyShown();
+    if (!m_tourWaitsForSheets)
+        m_tourManager.startFirstPendingTour();
 }
 
 void ContentView::onApplicationStateChanged(Qt::ApplicationState state)

@@ -156,6 +156,9 @@ private:
     void updateLayout();
     void updateTint();
     void onClipsChanged();
+    // Starts the first tour not yet finished, once no sheet or alert is over
+    // the window.
+    void startPendingTour();
     void onApplicationStateChanged(Qt::ApplicationState state);
     // Whether the window's surface is the fixed dark one (dark palettes) or
     // the palette's own window colour (light palettes, where dark text must
@@ -187,5 +190,6 @@ private:
     bool m_audioEnabled = false;
     bool m_sidebarVisible = true;
     bool m_didCheckTour = false;
+    bool m_tourWaitsForSheets = false;
     qsizetype m_lastClipCount = 0;
 };

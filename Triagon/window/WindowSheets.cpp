@@ -173,6 +173,16 @@ void WindowSheets::reportNotOpened(const QStringList &paths)
     m_notOpenedAlert.setShown(true);
 }
 
+bool WindowSheets::anyShown() const
+{
+    for (const Sheet *sheet : {&m_organize, &m_markerDetect, &m_numberingReview, &m_audioTriage, &m_shortcuts, &m_missingMedia,
+                               &m_sessionTags, &m_resetReview, &m_newSession, &m_saveFailure, &m_restoreFailure, &m_notOpenedAlert}) {
+        if (sheet->isShown())
+            return true;
+    }
+    return false;
+}
+
 void WindowSheets::followStore(Sheet &sheet, const std::optional<SheetPresenter::Alert> &alert)
 {
     // A new error while the alert is up changes its message in place.

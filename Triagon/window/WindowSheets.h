@@ -80,6 +80,8 @@ public:
     Sheet &saveFailureSheet() { return m_saveFailure; }
     Sheet &restoreFailureSheet() { return m_restoreFailure; }
     Sheet &notOpenedSheet() { return m_notOpenedAlert; }
+    // Whether any sheet or alert is over the window.
+    bool anyShown() const;
 
     // Names, in one alert, the items a launch gave that were not opened
     // (absolute paths); a later report while it is up is added to it.

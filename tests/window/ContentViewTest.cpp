@@ -19,6 +19,7 @@
 #include "window/OfflineStatusBar.h"
 #include "window/SelectionBar.h"
 #include "window/StoreIntake.h"
+#include "window/WindowSheets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -404,6 +405,26 @@ TEST(ContentView, TheFirstTourStartsHalfASecondAfterTheFirstClipsOnce)
     w.store.setClips({makeClip(QStringLiteral("/f/b.mov"))});
     EXPECT_FALSE(spy.wait(800));
     EXPECT_FALSE(w.tours.activeTour().has_value());
+}
+
+// A first launch that named items it could not open: the alert comes first,
+// the tour once it is dismissed, never the one over the other.
+TEST(ContentView, TheFirstTourWaitsForTheAlertOfItemsNotOpened)
+{
+    TestWindow w(TestWindow::Tours::pending);
+    QSignalSpy spy(&w.tours, &TourManager::activeTourChanged);
+    w.view->sheets()->reportNotOpened({QStringLiteral("/gone/A.ts")});
+    QMessageBox *alert = w.view->sheets()->notOpenedAlert();
+    ASSERT_NE(alert, nullptr);
+    w.store.setClips({makeClip(QStringLiteral("/f/a.mov"))});
+    EXPECT_FALSE(spy.wait(1500));
+    EXPECT_FALSE(w.tours.activeTour().has_value());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->isVisible(); }, 30000));
+    QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
+    EXPECT_EQ(w.view->sheets()->notOpenedAlert(), nullptr);
+    ASSERT_TRUE(w.tours.activeTour().has_value());
+    EXPECT_EQ(w.tours.activeTour()->id, TourManager::onboardingTourID());
 }
 
 TEST(ContentView, AccentFollowsTheThemeSetting)

@@ -6,6 +6,7 @@
 #include "app/AppearanceMode.h"
 #include "app/Loggers.h"
 #include "app/TriagonLogo.h"
+#include "app/widgets/ScreenPlacement.h"
 #include "app/widgets/SheetPresenter.h"
 #include "app/ui/AppCommands.h"
 #include "app/ui/MainWindow.h"
@@ -201,10 +202,26 @@ void TriagonApp::showSettingsWindow()
         // However it is closed, the keys go back to the clips.
         window->installEventFilter(this);
         m_settingsWindow = window;
+        placeOverMainWindow(window);
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
+}
+
+void TriagonApp::placeOverMainWindow(QWidget *window) const
+{
+    if (!m_window)
+        return;
+    // Left to the window manager, a window of its own may land anywhere (in
+    // a corner of the screen, pressed against its edge): it opens centred
+    // over the main window instead, as the sheets do, wholly on that screen.
+    const QRect over = m_window->frameGeometry();
+    const QRect area = ScreenPlacement::availableArea(m_window, over.center());
+    // Its frame is not known before it is shown: the window manager gives it
+    // the main window's decoration.
+    const QSize decoration = over.size() - m_window->size();
+    window->move(ScreenPlacement::centredOver(window->size() + decoration, over, area).topLeft());
 }
 
 bool TriagonApp::eventFilter(QObject *watched, QEvent *event)

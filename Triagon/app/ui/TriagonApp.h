@@ -97,6 +97,8 @@ private:
     void finishLaunch(bool restored);
     void applyStartupDefaults();
     void importPendingPaths();
+    // Centres `window` over the main window, wholly on its screen.
+    void placeOverMainWindow(QWidget *window) const;
 
     // The engines outlive the store.
     std::unique_ptr<MediaEngines> m_engines;

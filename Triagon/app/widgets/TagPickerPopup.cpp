@@ -1,11 +1,10 @@
 #include "app/widgets/TagPickerPopup.h"
 
+#include "app/widgets/ScreenPlacement.h"
 #include "app/widgets/TagPickerView.h"
 
-#include <QScreen>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 TagPickerPopup::TagPickerPopup(const QStringList &availableTags, const QStringList &selectedTags, const QSet<QString> &mixedTags,
@@ -30,15 +29,27 @@ void TagPickerPopup::release(TagPickerPopup *&popup, QObject *owner)
 
 void TagPickerPopup::placeNear(const QRect &row, int centreX, int gap)
 {
+    m_row = row;
+    m_centreX = centreX;
+    m_gap = gap;
     adjustSize();
-    QPoint topLeft(centreX - width() / 2, row.bottom() + gap);
-    if (QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
-        if (topLeft.y() + height() > area.bottom())
-            topLeft.setY(row.top() - gap - height());
-    }
-    move(topLeft);
+    place();
+}
+
+void TagPickerPopup::place()
+{
+    if (m_row.isNull())
+        return;
+    const QRect area = ScreenPlacement::availableArea(parentWidget(), QPoint(m_centreX, m_row.center().y()));
+    move(ScreenPlacement::beside(size(), m_row, m_centreX, m_gap, area).topLeft());
+}
+
+void TagPickerPopup::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // The picker grew or shrank (add mode, its notice, new tags): the popup
+    // would otherwise run past the screen's edge from where it stood.
+    place();
 }
 
 void TagPickerPopup::hideEvent(QHideEvent *event)

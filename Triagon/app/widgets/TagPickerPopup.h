@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QRect>
 #include <QSet>
 #include <QStringList>
 
@@ -8,8 +9,11 @@ class TagPickerView;
 
 // The popup window that holds a tag picker, as the cards and the full player
 // show it: below the row it belongs to, centred on a point of that row, and
-// above the row when the screen ends below it. It says when it hides, however
-// it was closed (the picker's dismiss, a click outside it, the window system).
+// above the row when the screen ends below it, wholly on that screen. The
+// picker grows and shrinks while it is open (add mode, a notice, new tags):
+// each time the popup is placed again for its row. It says when it hides,
+// however it was closed (the picker's dismiss, a click outside it, the window
+// system).
 class TagPickerPopup : public QFrame
 {
     Q_OBJECT
@@ -20,7 +24,8 @@ public:
     TagPickerView *picker() const { return m_picker; }
 
     // Places the popup for a row (in global coordinates): its top `gap`
-    // points below the row, centred on `centreX`, within the screen.
+    // points below the row, centred on `centreX`, within the screen; and
+    // again there whenever its size changes.
     void placeNear(const QRect &row, int centreX, int gap);
     // Lets go of the popup that `owner` showed: it stops talking to `owner`
     // and is deleted once control returns to the event loop (it may be the
@@ -32,7 +37,13 @@ Q_SIGNALS:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void place();
+
     TagPickerView *m_picker = nullptr;
+    QRect m_row;
+    int m_centreX = 0;
+    int m_gap = 0;
 };

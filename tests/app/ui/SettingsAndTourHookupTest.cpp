@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -65,6 +66,27 @@ TEST(SettingsAndTourHookup, settingsOpensOnGeneralAndIsMadeAnewAfterClosing)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->tab(), QStringLiteral("general"));
     again->close();
+}
+
+// The settings window opens centred over the main window, wholly on its
+// screen (the test screen is as small as the main window may be).
+TEST(SettingsAndTourHookup, settingsOpensOverTheMainWindowOnItsScreen)
+{
+    TriagonApp app;
+    ASSERT_TRUE(startAndWait(app));
+    MainWindow *main = app.mainWindow();
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(screen);
+    QCoreApplication::processEvents();
+    main->commands()->settingsAction()->trigger();
+    QWidget *window = app.settingsWindow();
+    ASSERT_TRUE(window);
+    QCoreApplication::processEvents();
+    const QRect placed = window->frameGeometry();
+    EXPECT_TRUE(screen.contains(placed));
+    EXPECT_TRUE(main->frameGeometry().contains(placed));
+    EXPECT_LE((placed.center() - main->frameGeometry().center()).manhattanLength(), 2);
+    window->close();
 }
 
 // A change made in the settings window reaches the main window through the
