@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <pwd.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -316,4 +319,60 @@ TEST_F(SecondLaunch, PathsOfAFirstLaunchAreImportedAfterTheSessionAndALaterLaunc
     ASSERT_TRUE(first->waitForFinished(waitMs));
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_EQ(savedRatings(), expected);
+}
+
+// A later launch whose runtime folder is not the running program's (its
+// XDG_RUNTIME_DIR unset, or naming another user's folder: Qt falls back to
+// runtime-USER in the temporary folder) says at once where each listens and
+// what to do, on standard error and in its alert, instead of a Triagon that
+// does not respond.
+TEST_F(SecondLaunch, ALaunchWithAnotherRuntimeFolderNamesBothFolders)
+{
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    const QString temporary = home.filePath(QStringLiteral("tmp"));
+    const QString othersRuntime = home.filePath(QStringLiteral("others"));
+    for (const QString &folder : {runtime, temporary, othersRuntime})
+        ASSERT_TRUE(QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    probe = std::make_unique<SingleInstance>(sessionFolder, runtime);
+    QProcess *first = launch();
+    ASSERT_TRUE(waitUntilUp(first)) << first->readAllStandardError().toStdString();
+
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(othersRuntime).constData(), 65534, 65534), 0);
+    }
+    const QString day1 = makeFootage(QStringLiteral("day1"));
+    const QByteArray fallback = QFile::encodeName(temporary) + "/runtime-" + QByteArray(::getpwuid(::geteuid())->pw_name);
+    for (const bool unset : {true, false}) {
+        if (!unset && !root)
+            continue; // another user's folder needs root to make
+        SCOPED_TRACE(unset ? "unset" : "another user's");
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        if (unset)
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), othersRuntime);
+        QProcess *later = launch({day1});
+        const QByteArray told = "The running Triagon listens in another runtime folder (" + QFile::encodeName(runtime)
+                                + ") than this launch's (" + fallback
+                                + "). Start Triagon with the same XDG_RUNTIME_DIR as the running one, or quit the running Triagon "
+                                  "and open it again.\n";
+        QByteArray said;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return saidSoFar(later, said, told)
+                       && said.contains("triagon: not handed over to the running Triagon (it listens in another runtime folder): "
+                                        + day1.toUtf8());
+            },
+            waitMs))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("did not answer")) << said.toStdString();
+        // Its alert, which nobody here closes, would end it with status 1.
+        later->kill();
+        ASSERT_TRUE(later->waitForFinished(waitMs));
+    }
+    EXPECT_TRUE(savedClips().isEmpty());
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(waitMs));
 }

@@ -204,3 +204,48 @@ TEST(SingleInstance, ALaterClaimHandsItsPathsAndTokenOver)
         EXPECT_EQ(asked.at(0).at(2).toStringList(), c.notOpened);
     }
 }
+
+// A launch that looks for the socket in another folder than the one the
+// running Triagon listens in (started with another runtime folder) says so
+// instead of waiting its whole patience for a socket that never comes:
+// naming where the holder listens when the holder recorded it, and also
+// when the holder recorded nothing (an earlier version) or its record is a
+// dead holder's.
+TEST(SingleInstance, ALaunchLookingInAnotherFolderThanTheHolderListensInSaysSo)
+{
+    QTemporaryDir session;
+    QTemporaryDir holderRuntime;
+    QTemporaryDir launchRuntime;
+    const auto claimFromOtherFolder = [&] {
+        std::atomic_bool done = false;
+        std::optional<SingleInstance::Claim> claim;
+        QString holderSocket;
+        std::thread later([&] {
+            SingleInstance launch(session.path(), launchRuntime.path());
+            claim = launch.claim(SingleInstance::defaultPatienceMs, {.paths = {QStringLiteral("/day1")}});
+            holderSocket = launch.holderSocket();
+            done = true;
+        });
+        static_cast<void>(QTest::qWaitFor([&] { return done.load(); }, SingleInstance::defaultPatienceMs + 30000));
+        later.join();
+        return std::pair{claim, holderSocket};
+    };
+    {
+        SingleInstance first(session.path(), holderRuntime.path());
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
+        EXPECT_EQ(claimFromOtherFolder(), std::pair(std::optional(SingleInstance::Claim::elsewhere), first.serverName()));
+        EXPECT_EQ(asked.count(), 0);
+    }
+    // The record goes with the holder.
+    EXPECT_FALSE(QFileInfo::exists(session.filePath(QStringLiteral("triagon.listening"))));
+
+    QLockFile holder(SingleInstance(session.path()).lockFilePath());
+    ASSERT_TRUE(holder.tryLock(0));
+    EXPECT_EQ(claimFromOtherFolder(), std::pair(std::optional(SingleInstance::Claim::elsewhere), QString()));
+    QFile stale(session.filePath(QStringLiteral("triagon.listening")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("999999999\n" + QFile::encodeName(holderRuntime.filePath(QStringLiteral("triagon-0.socket"))) + "\n");
+    stale.close();
+    EXPECT_EQ(claimFromOtherFolder(), std::pair(std::optional(SingleInstance::Claim::elsewhere), QString()));
+}

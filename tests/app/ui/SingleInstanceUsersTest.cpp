@@ -3,6 +3,7 @@
 // other user is a child process turned into "nobody", which needs root.
 #include "app/LogCapture.h"
 #include "app/Loggers.h"
+#include "app/ui/HandOverProblem.h"
 #include "app/ui/PrivateFolder.h"
 #include "app/ui/SingleInstance.h"
 
@@ -220,4 +221,46 @@ TEST_F(SingleInstanceUsers, ALaunchWithoutAPrivateFolderSaysWhyItCannotReachTheR
     EXPECT_FALSE(said.contains("did not answer")) << said.toStdString();
     launch.kill();
     launch.waitForFinished();
+}
+
+// Removing the folder that blocks the hand-over is offered only to a user
+// who can: in a sticky folder (the temporary folder) only the owner of the
+// entry or of the folder, or root; elsewhere whoever may write the folder.
+// Otherwise the remedy is only a runtime folder of the user's own.
+TEST_F(SingleInstanceUsers, RemovingTheBlockingFolderIsOfferedOnlyToWhoCanRemoveIt)
+{
+    const QDir dir(shared.path());
+    for (const auto &[name, mode] : {std::pair{"open", 0777}, std::pair{"closed", 0755}}) {
+        ASSERT_TRUE(dir.mkdir(QString::fromLatin1(name)));
+        chmodPath(dir.filePath(QString::fromLatin1(name)), static_cast<mode_t>(mode));
+    }
+    const struct
+    {
+        const char *path; // made by root unless nobody's
+        bool nobodys;
+        bool removableByNobody;
+    } cases[] = {{"triagon-1", false, false},
+                 {"triagon-2", true, true},
+                 {"open/triagon-1", false, true},
+                 {"closed/triagon-1", false, false},
+                 {"closed/triagon-2", true, false}};
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.path));
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(dir.mkpath(path));
+        chmodPath(path, 0700);
+        if (c.nobodys) {
+            giveToNobody(path);
+        }
+        EXPECT_TRUE(PrivateFolder::removable(path));
+        const SingleInstance::SocketFolder folder{QString(), path, path + QStringLiteral(" belongs to someone else")};
+        EXPECT_TRUE(HandOverProblem::noPrivateFolder(folder).remedy.contains(QStringLiteral(", or remove ") + path));
+        EXPECT_EQ(statusAsNobody([&] {
+                      const QString remedy = HandOverProblem::noPrivateFolder(folder).remedy;
+                      return PrivateFolder::removable(path) == c.removableByNobody
+                             && remedy.startsWith(QStringLiteral("Set XDG_RUNTIME_DIR to a folder of your own with mode 700"))
+                             && remedy.contains(QStringLiteral("remove")) == c.removableByNobody;
+                  }),
+                  0);
+    }
 }
