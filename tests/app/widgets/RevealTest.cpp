@@ -51,11 +51,12 @@ public:
     }
     // A desktop entry in `dataFolder`'s applications/ folder, indexed as the
     // package system's trigger indexes installed entries.
-    void entry(const QString &dataFolder, const QString &id, const QByteArray &exec, const QByteArray &mimeTypes = "inode/directory;") const
+    void entry(const QString &dataFolder, const QString &id, const QByteArray &exec, const QByteArray &mimeTypes = "inode/directory;",
+               const QByteArray &more = {}) const
     {
         const QString applications = dataFolder + QStringLiteral("/applications");
         write(applications + QLatin1Char('/') + id,
-              "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" + exec + "\nMimeType=" + mimeTypes + "\n");
+              "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" + exec + "\nMimeType=" + mimeTypes + "\n" + more);
         ASSERT_EQ(QProcess::execute(QStringLiteral("update-desktop-database"), {applications}), 0);
     }
 
@@ -153,6 +154,12 @@ TEST(Reveal, AFolderIsOpenedOnlyWhenAFileManagerHandlesFoldersElseSaidSo)
          [](TestDesktop &d) {
              d.program("bin/files");
              d.entry(d.systemData(), "files.desktop", "files %U");
+         }},
+        // GIO cannot start it: its working folder is missing.
+        {"the file manager cannot be started", false,
+         [](TestDesktop &d) {
+             d.program("bin/files");
+             d.entry(d.systemData(), "files.desktop", "files %U", "inode/directory;", "Path=" + d.path("gone").toUtf8() + "\n");
          }},
         {"nothing claims them", false,
          [](TestDesktop &d) {
