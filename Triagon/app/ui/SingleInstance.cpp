@@ -112,11 +112,14 @@ SingleInstance::Claim SingleInstance::claim(int patienceMs, const HandOverReques
     for (;;) {
         if (m_lock->tryLock(0)) {
             m_primary = true;
-            const bool listening = listen();
-            if (!listening)
+            // Recorded before listening, so that a launch that finds the
+            // socket finds the record too.
+            recordListening(!m_serverName.isEmpty());
+            if (!listen()) {
                 qCWarning(sessionLogger, "Later launches cannot reach this one: %s",
                           m_server ? qUtf8Printable(m_server->errorString()) : "no private folder for the socket");
-            recordListening(listening);
+                recordListening(false);
+            }
             return Claim::primary;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {

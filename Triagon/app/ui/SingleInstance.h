@@ -117,8 +117,8 @@ private:
     SingleInstance(const QString &folder, SocketFolder socketFolder, QObject *parent);
 
     bool listen();
-    // The record of where the holder listens: written once listening,
-    // removed before the lock is freed.
+    // The record of where the holder listens: written before it listens,
+    // removed when it cannot and before the lock is freed.
     void recordListening(bool listening) const;
     // The socket the lock's holder recorded; empty without a record of it.
     QString recordedHolderSocket() const;

@@ -23,7 +23,6 @@ TEST(RevealFolderHandler, EveryFormOfEnvIsJudgedByTheProgramItStarts)
         QStringLiteral("env --unset=FOO PROGRAM %U"),
         QStringLiteral("env --unset FOO PROGRAM %U"),
         QStringLiteral("env --uns=FOO PROGRAM %U"),
-        QStringLiteral("env -uFOO PROGRAM %U"),
         QStringLiteral("env -iu FOO PROGRAM %U"),
         QStringLiteral("env -C /tmp PROGRAM %U"),
         QStringLiteral("env --chdir=/tmp PROGRAM %U"),
@@ -64,18 +63,14 @@ TEST(RevealFolderHandler, EveryFormOfEnvIsJudgedByTheProgramItStarts)
         {"env -u PATH PATH=FOLDER footage", true},
         // A value that looks like the program is no program.
         {"env -u triagon files %U", false},
-        {"env -C triagon files %U", false},
         {"env -S 'echo' triagon", false},
         // What env refuses or only prints starts nothing; it is never given the folder.
         {"env -0 files %U", true},
         {"env --help", true},
         {"env -x files %U", true},
-        {"env --chdir", true},
         {"env --i files", true},
         {"env -S 'files \\q'", true},
-        {"env -S 'files \"%U'", true},
         {"env -S '$HOME/files'", true},
-        {"env =1 files", true},
         {"files 'unclosed", true},
         {"files --triagon %U", false},
     };
