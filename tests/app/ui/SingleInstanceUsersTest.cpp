@@ -9,12 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -141,9 +143,14 @@ TEST_F(SingleInstanceUsers, ALaunchSendsNothingToASocketOfAnotherUser)
     ASSERT_TRUE(holder.tryLock(0));
     const sockaddr_un address = socketAddress(probe.serverName());
     // The other user listens first where this user's launch looks; the
-    // launch runs in a thread of its own and tries until it is listening.
+    // launch runs in a thread of its own once the socket is there (a holder
+    // without one for long would be taken for one listening elsewhere).
     std::optional<SingleInstance::Claim> claim;
-    std::thread launch([&] { claim = SingleInstance(session.path(), shared.path()).claim(20000, {.paths = {QStringLiteral("/day1")}}); });
+    std::thread launch([&] {
+        for (int waited = 0; waited < 30000 && !QFileInfo::exists(probe.serverName()); waited += 50)
+            QThread::msleep(50);
+        claim = SingleInstance(session.path(), shared.path()).claim(20000, {.paths = {QStringLiteral("/day1")}});
+    });
     const int status = statusAsNobody([&] {
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         return ::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 && ::listen(server, 4) == 0
