@@ -1,10 +1,13 @@
 #include "app/ui/PrivateFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -40,4 +43,18 @@ QString PrivateFolder::ensure(const QString &path)
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 || (info.st_mode & S_IRWXU) != S_IRWXU)
         return QStringLiteral("%1 has mode %2, not 700").arg(path, QString::number(info.st_mode & 07777, 8));
     return QString();
+}
+
+bool PrivateFolder::removable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray parent = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat entry = {};
+    struct stat folder = {};
+    if (::lstat(name.constData(), &entry) != 0 || ::stat(parent.constData(), &folder) != 0)
+        return false;
+    if (::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    const uid_t user = ::geteuid();
+    return (folder.st_mode & S_ISVTX) == 0 || user == 0 || entry.st_uid == user || folder.st_uid == user;
 }

@@ -13,4 +13,9 @@ public:
     // Makes `path` unless it exists; empty when it can be used, otherwise
     // why not.
     static QString ensure(const QString &path);
+
+    // Whether this user may remove `path` from its folder: the folder is
+    // writable, and when it is sticky (the temporary folder), `path` or the
+    // folder is this user's (or the user is root).
+    static bool removable(const QString &path);
 };

@@ -5,12 +5,14 @@
 #include "app/ui/PrivateFolder.h"
 #include "library/ClipStore.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -53,6 +55,7 @@ SingleInstance::SingleInstance(const QString &folder, SocketFolder socketFolder,
     : QObject(parent), m_socketFolder(std::move(socketFolder))
 {
     m_lockPath = QDir(folder).absoluteFilePath(QStringLiteral("triagon.lock"));
+    m_recordPath = QDir(folder).absoluteFilePath(QStringLiteral("triagon.listening"));
     // Named after the lock, so that every session folder has its own; kept
     // short, since a socket path has a small limit.
     const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(m_lockPath).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
@@ -64,6 +67,8 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    if (m_primary)
+        recordListening(false);
     // The lock goes last: a launch that finds it free must not find our socket.
     m_lock.reset();
 }
@@ -102,12 +107,19 @@ SingleInstance::Claim SingleInstance::claim(int patienceMs, const HandOverReques
     // a word; it knows only the plain activation.
     bool activateOnly = false;
     const QByteArray line = request.line();
+    // Since when the holder has had no socket where this launch looks.
+    std::optional<QDeadlineTimer> socketMissing;
     for (;;) {
         if (m_lock->tryLock(0)) {
             m_primary = true;
-            if (!listen())
+            // Recorded before listening, so that a launch that finds the
+            // socket finds the record too.
+            recordListening(!m_serverName.isEmpty());
+            if (!listen()) {
                 qCWarning(sessionLogger, "Later launches cannot reach this one: %s",
                           m_server ? qUtf8Printable(m_server->errorString()) : "no private folder for the socket");
+                recordListening(false);
+            }
             return Claim::primary;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {
@@ -120,6 +132,18 @@ SingleInstance::Claim SingleInstance::claim(int patienceMs, const HandOverReques
         // Nowhere to look for the holder's socket: waiting would not help.
         if (m_serverName.isEmpty())
             return Claim::unreachable;
+        // Started with another runtime folder than the holder: its socket
+        // will never be where this launch looks.
+        if (const QString recorded = recordedHolderSocket(); !recorded.isEmpty() && recorded != m_serverName) {
+            m_holderSocket = recorded;
+            return Claim::elsewhere;
+        }
+        if (QFileInfo::exists(m_serverName))
+            socketMissing.reset();
+        else if (!socketMissing)
+            socketMissing.emplace(std::min(patienceMs, missingSocketGraceMs));
+        else if (socketMissing->hasExpired())
+            return Claim::elsewhere;
         switch (deliver(deadline, activateOnly ? HandOverRequest::activateLine : line)) {
         case Delivery::taken:
             return activateOnly ? Claim::activatedOnly : Claim::handedOver;
@@ -183,6 +207,33 @@ SingleInstance::Delivery SingleInstance::deliver(const QDeadlineTimer &deadline,
     // Nothing in time (or nonsense): the socket closes here, and the holder
     // finds it closed before it read a "go".
     return Delivery::unanswered;
+}
+
+void SingleInstance::recordListening(bool listening) const
+{
+    if (!listening) {
+        QFile::remove(m_recordPath);
+        return;
+    }
+    QSaveFile record(m_recordPath);
+    const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + QFile::encodeName(m_serverName) + '\n';
+    if (!record.open(QIODevice::WriteOnly) || record.write(text) != text.size() || !record.commit())
+        qCWarning(sessionLogger, "Could not record where this Triagon listens in %s", qUtf8Printable(m_recordPath));
+}
+
+QString SingleInstance::recordedHolderSocket() const
+{
+    qint64 holder = 0;
+    QString host;
+    QString application;
+    QFile record(m_recordPath);
+    if (!m_lock || !m_lock->getLockInfo(&holder, &host, &application) || !record.open(QIODevice::ReadOnly))
+        return QString();
+    // A record left by a holder that died belongs to no one.
+    const QList<QByteArray> lines = record.read(4096).split('\n');
+    if (lines.size() < 2 || lines.at(0) != QByteArray::number(holder))
+        return QString();
+    return QFile::decodeName(lines.at(1));
 }
 
 bool SingleInstance::listen()

@@ -25,7 +25,11 @@ class QLockFile;
 //
 // The socket lives in the user's runtime folder, or else in a private folder
 // of this user's in the temporary folder; never loose in a shared one. Both
-// ends check that the other is a process of the same user.
+// ends check that the other is a process of the same user. The holder
+// records where it listens beside the lock ("triagon.listening"), so that a
+// launch started with another runtime folder (XDG_RUNTIME_DIR unset, or
+// another user's) says so at once instead of waiting for a socket that will
+// never be where it looks.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -37,6 +41,7 @@ public:
         noAnswer,      // a running process holds the session but did not take the request (and never will)
         unreachable,   // a running process holds the session, but there is no private folder for the socket
         refused,       // the socket is another user's: nothing was sent
+        elsewhere,     // a running process holds the session but listens in another folder than this launch looks in
     };
 
     // Where the socket goes: `path`, or when it is empty, the folder of the
@@ -61,7 +66,10 @@ public:
     // to `patienceMs`. The request itself is sent once, and the holder acts
     // on it only when this launch confirms it (handedOver); a holder that
     // does not answer within the patience (a stopped process) finds the
-    // launch gone when it wakes and drops the request (noAnswer).
+    // launch gone when it wakes and drops the request (noAnswer). A holder
+    // that records another socket than this launch's, or whose socket is
+    // missing for `missingSocketGraceMs` (a holder of an earlier version
+    // that listens elsewhere), is not waited for (elsewhere).
     Claim claim(int patienceMs = defaultPatienceMs, const HandOverRequest &request = {});
 
     bool isPrimary() const { return m_primary; }
@@ -70,6 +78,9 @@ public:
     QString serverName() const { return m_serverName; }
     // The folder the socket was looked for in.
     const SocketFolder &socketFolder() const { return m_socketFolder; }
+    // Where the process holding the session listens, when it recorded
+    // another socket than this launch's (after Claim::elsewhere); else empty.
+    QString holderSocket() const { return m_holderSocket; }
 
     // The folder of the session file.
     static QString sessionFolder();
@@ -79,6 +90,10 @@ public:
     static SocketFolder defaultSocketFolder();
 
     static constexpr int defaultPatienceMs = 15000;
+    // How long a holder may hold the lock with no socket where this launch
+    // looks before the launch says it listens elsewhere: a holder that is
+    // starting listens right after it took the lock.
+    static constexpr int missingSocketGraceMs = 3000;
     // A request larger than this is not taken (a file manager's "Open With"
     // on thousands of files stays far below it).
     static constexpr qsizetype maxRequestBytes = 16 * 1024 * 1024;
@@ -102,13 +117,20 @@ private:
     SingleInstance(const QString &folder, SocketFolder socketFolder, QObject *parent);
 
     bool listen();
+    // The record of where the holder listens: written before it listens,
+    // removed when it cannot and before the lock is freed.
+    void recordListening(bool listening) const;
+    // The socket the lock's holder recorded; empty without a record of it.
+    QString recordedHolderSocket() const;
     Delivery deliver(const QDeadlineTimer &deadline, const QByteArray &line) const;
     void accept(QLocalSocket *socket);
     void read(QLocalSocket *socket, Incoming &incoming);
     void act(const HandOverRequest &request);
 
     QString m_lockPath;
+    QString m_recordPath;
     QString m_serverName;
+    QString m_holderSocket;
     SocketFolder m_socketFolder;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;

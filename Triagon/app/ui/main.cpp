@@ -1,6 +1,7 @@
 #include "app/Loggers.h"
 #include "app/ui/CommandLine.h"
 #include "app/ui/DisplayGuard.h"
+#include "app/ui/HandOverProblem.h"
 #include "app/ui/LogFile.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/QuitWatchdog.h"
@@ -32,10 +33,21 @@ void print(std::FILE *stream, const QString &text)
 }
 
 // Names the paths a launch could not hand over, and why.
-void printNotHandedOver(const QStringList &paths, const char *why)
+void printNotHandedOver(const QStringList &paths, const QString &why)
 {
     for (const QString &path : paths)
-        print(stderr, QStringLiteral("triagon: not handed over to the running Triagon (%1): %2\n").arg(QLatin1String(why), path));
+        print(stderr, QStringLiteral("triagon: not handed over to the running Triagon (%1): %2\n").arg(why, path));
+}
+
+// Says why the launch cannot hand over, on standard error and in an alert,
+// and gives the launch's status once the alert is dismissed.
+int reportProblem(const HandOverProblem &problem, const QStringList &paths)
+{
+    qCCritical(sessionLogger).noquote() << problem.cause << problem.remedy;
+    printNotHandedOver(paths, problem.pathsReason);
+    QMessageBox::warning(nullptr, QStringLiteral("Triagon Is Already Running"), problem.alertText());
+    LogFile::uninstall();
+    return 1;
 }
 
 } // namespace
@@ -97,35 +109,24 @@ int main(int argc, char **argv)
         return 0;
     case SingleInstance::Claim::activatedOnly:
         qCWarning(sessionLogger, "An earlier version of Triagon is running with this session; it came to the front but takes no paths");
-        printNotHandedOver(line.paths, "it is an earlier version that takes no paths");
+        printNotHandedOver(line.paths, QStringLiteral("it is an earlier version that takes no paths"));
         StartupFeedback::end(startupId);
         LogFile::uninstall();
         return line.paths.isEmpty() ? 0 : 1;
     case SingleInstance::Claim::noAnswer:
         qCCritical(sessionLogger, "Triagon is already running with this session but did not answer");
-        printNotHandedOver(line.paths, "it did not answer");
+        printNotHandedOver(line.paths, QStringLiteral("it did not answer"));
         QMessageBox::warning(nullptr, QStringLiteral("Triagon Is Already Running"),
                              QStringLiteral("Triagon is already open with this session but does not respond. "
                                             "Wait until it responds or quit it, then open Triagon again."));
         LogFile::uninstall();
         return 1;
-    case SingleInstance::Claim::unreachable: {
-        const SingleInstance::SocketFolder &folder = instance.socketFolder();
-        const QString cause = QStringLiteral(
-                                  "Later launches cannot reach the running Triagon: there is no private folder for the hand-over: %1.")
-                                  .arg(folder.fault);
-        const QString remedy = QStringLiteral("Set XDG_RUNTIME_DIR to a folder of your own with mode 700, or remove %1; "
-                                              "then quit Triagon and open it again.")
-                                   .arg(folder.tried);
-        qCCritical(sessionLogger).noquote() << cause << remedy;
-        printNotHandedOver(line.paths, "there is no private folder for the hand-over");
-        QMessageBox::warning(nullptr, QStringLiteral("Triagon Is Already Running"),
-                             QStringLiteral("Triagon is already open with this session. ") + cause + QStringLiteral("\n\n") + remedy);
-        LogFile::uninstall();
-        return 1;
-    }
+    case SingleInstance::Claim::unreachable:
+        return reportProblem(HandOverProblem::noPrivateFolder(instance.socketFolder()), line.paths);
+    case SingleInstance::Claim::elsewhere:
+        return reportProblem(HandOverProblem::otherRuntimeFolder(instance.serverName(), instance.holderSocket()), line.paths);
     case SingleInstance::Claim::refused:
-        printNotHandedOver(line.paths, "its socket is another user's");
+        printNotHandedOver(line.paths, QStringLiteral("its socket is another user's"));
         LogFile::uninstall();
         return 1;
     }

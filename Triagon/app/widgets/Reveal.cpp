@@ -7,7 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -22,31 +21,16 @@ FileManagerRequest &replacedRequest()
     return request;
 }
 
-UrlOpener &replacedOpener()
-{
-    static UrlOpener opener;
-    return opener;
-}
-
-// The folder to the desktop's launcher (xdg-open), only when the application
-// the desktop opens folders with is another one: Triagon would import the
-// folder (after an organize, the clips just moved out of the session), and
-// with none the launcher has nothing to open it with.
-bool openFolderWithLauncher(const QUrl &folder)
-{
-    const RevealFolderHandler::Handler handler = RevealFolderHandler::lookup();
-    if (!handler.found() || handler.ours)
-        return false;
-    return replacedOpener() ? replacedOpener()(folder) : QDesktopServices::openUrl(folder);
-}
-
-// The desktop's own way: the file manager over D-Bus for an item, the
-// launcher for a folder or when no file manager answers.
+// The desktop's own way: the file manager over D-Bus for an item; for a
+// folder, or when no file manager answers, the application the desktop
+// opens folders with, started through GIO, unless it is Triagon itself (it
+// would import the folder: after an organize, the clips just moved out of
+// the session) or there is none.
 void askDesktop(const QUrl &item, const QUrl &folder, std::function<void(bool)> done)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (item.isEmpty() || !bus.isConnected()) {
-        done(openFolderWithLauncher(folder));
+        done(RevealFolderHandler::openFolder(folder));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -58,7 +42,7 @@ void askDesktop(const QUrl &item, const QUrl &folder, std::function<void(bool)> 
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, done = std::move(done)] {
         QDBusPendingReply<> reply = *watcher;
-        done(!reply.isError() || openFolderWithLauncher(folder));
+        done(!reply.isError() || RevealFolderHandler::openFolder(folder));
         watcher->deleteLater();
     });
 }
@@ -119,11 +103,6 @@ void openFolderInFileManager(const QUrl &folder, QWidget *parent)
 void setFileManagerRequest(FileManagerRequest request)
 {
     replacedRequest() = std::move(request);
-}
-
-void setUrlOpener(UrlOpener opener)
-{
-    replacedOpener() = std::move(opener);
 }
 
 QString revealFailureTitle()

@@ -11,8 +11,8 @@ class QWidget;
 //
 // A file is shown selected in its folder: the file manager is asked over
 // D-Bus (org.freedesktop.FileManager1 ShowItems); when none answers, the
-// containing folder is opened with the desktop's launcher instead, but only
-// when the application the desktop opens folders with is neither missing nor
+// containing folder is opened with the application the desktop opens folders
+// with, started through GIO, but only when that is neither missing nor
 // Triagon itself (which would import the folder). When nothing can show it,
 // the user is told so, with the path of the folder the file is in, in an
 // alert over `parent`'s window.
@@ -31,12 +31,6 @@ using FileManagerRequest = std::function<void(const QUrl &item, const QUrl &fold
 // Replaces how the desktop is asked (tests); an empty function restores the
 // desktop's own file manager.
 void setFileManagerRequest(FileManagerRequest request);
-
-// How a folder is handed to the desktop's launcher (QDesktopServices::openUrl);
-// `open` returns whether the launcher took it. Replaced by tests; an empty
-// function restores the launcher.
-using UrlOpener = std::function<bool(const QUrl &folder)>;
-void setUrlOpener(UrlOpener open);
 
 // The alert's texts.
 QString revealFailureTitle();

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <pwd.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -316,4 +319,73 @@ TEST_F(SecondLaunch, PathsOfAFirstLaunchAreImportedAfterTheSessionAndALaterLaunc
     ASSERT_TRUE(first->waitForFinished(waitMs));
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_EQ(savedRatings(), expected);
+}
+
+// A later launch whose runtime folder is not the running program's (its
+// XDG_RUNTIME_DIR unset, or naming another user's folder: Qt falls back to
+// runtime-USER in the temporary folder) says at once where each listens and
+// what to do, on standard error and in its alert, instead of a Triagon that
+// does not respond. Without the running one's record of where it listens
+// (an earlier version; a dead holder's record) it names where it looked.
+TEST_F(SecondLaunch, ALaunchWithAnotherRuntimeFolderSaysSoWithoutWaiting)
+{
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    const QString temporary = home.filePath(QStringLiteral("tmp"));
+    const QString others = home.filePath(QStringLiteral("others"));
+    for (const QString &folder : {runtime, temporary, others})
+        ASSERT_TRUE(QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const bool root = ::geteuid() == 0;
+    ASSERT_TRUE(!root || ::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    probe = std::make_unique<SingleInstance>(sessionFolder, runtime);
+    QProcess *first = launch();
+    ASSERT_TRUE(waitUntilUp(first)) << first->readAllStandardError().toStdString();
+
+    const QString day1 = makeFootage(QStringLiteral("day1"));
+    const QByteArray fallback = QFile::encodeName(temporary) + "/runtime-" + QByteArray(::getpwuid(::geteuid())->pw_name);
+    const QByteArray remedy =
+        "Start Triagon with the same XDG_RUNTIME_DIR as the running one, or quit the running Triagon and open it again.\n";
+    const struct
+    {
+        QString runtime; // empty: unset
+        bool deadHoldersRecord;
+        QByteArray cause;
+    } cases[] = {
+        {QString(), false,
+         "The running Triagon listens in another runtime folder (" + QFile::encodeName(runtime) + ") than this launch's (" + fallback
+             + "). "},
+        {root ? others : QString(), false,
+         "The running Triagon listens in another runtime folder (" + QFile::encodeName(runtime) + ") than this launch's (" + fallback
+             + "). "},
+        {QString(), true,
+         "The running Triagon does not listen in this launch's runtime folder (" + fallback + "): it was started with another one. "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cause.toStdString());
+        c.runtime.isEmpty() ? environment.remove(QStringLiteral("XDG_RUNTIME_DIR"))
+                            : environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        if (c.deadHoldersRecord) {
+            QFile record(sessionFolder + QStringLiteral("/triagon.listening"));
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+            record.write("999999999\n" + QFile::encodeName(runtime) + "/triagon-0.socket\n");
+        }
+        QProcess *later = launch({day1});
+        QByteArray said;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return saidSoFar(later, said, c.cause + remedy)
+                       && said.contains("triagon: not handed over to the running Triagon (it listens in another runtime folder): "
+                                        + day1.toUtf8());
+            },
+            waitMs))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("did not answer")) << said.toStdString();
+        // Its alert, which nobody here closes, would end it with status 1.
+        later->kill();
+        ASSERT_TRUE(later->waitForFinished(waitMs));
+    }
+    EXPECT_TRUE(savedClips().isEmpty());
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(waitMs));
 }

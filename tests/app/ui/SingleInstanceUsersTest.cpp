@@ -3,17 +3,20 @@
 // other user is a child process turned into "nobody", which needs root.
 #include "app/LogCapture.h"
 #include "app/Loggers.h"
+#include "app/ui/HandOverProblem.h"
 #include "app/ui/PrivateFolder.h"
 #include "app/ui/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -140,9 +143,14 @@ TEST_F(SingleInstanceUsers, ALaunchSendsNothingToASocketOfAnotherUser)
     ASSERT_TRUE(holder.tryLock(0));
     const sockaddr_un address = socketAddress(probe.serverName());
     // The other user listens first where this user's launch looks; the
-    // launch runs in a thread of its own and tries until it is listening.
+    // launch runs in a thread of its own once the socket is there (a holder
+    // without one for long would be taken for one listening elsewhere).
     std::optional<SingleInstance::Claim> claim;
-    std::thread launch([&] { claim = SingleInstance(session.path(), shared.path()).claim(20000, {.paths = {QStringLiteral("/day1")}}); });
+    std::thread launch([&] {
+        for (int waited = 0; waited < 30000 && !QFileInfo::exists(probe.serverName()); waited += 50)
+            QThread::msleep(50);
+        claim = SingleInstance(session.path(), shared.path()).claim(20000, {.paths = {QStringLiteral("/day1")}});
+    });
     const int status = statusAsNobody([&] {
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         return ::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 && ::listen(server, 4) == 0
@@ -220,4 +228,46 @@ TEST_F(SingleInstanceUsers, ALaunchWithoutAPrivateFolderSaysWhyItCannotReachTheR
     EXPECT_FALSE(said.contains("did not answer")) << said.toStdString();
     launch.kill();
     launch.waitForFinished();
+}
+
+// Removing the folder that blocks the hand-over is offered only to a user
+// who can: in a sticky folder (the temporary folder) only the owner of the
+// entry or of the folder, or root; elsewhere whoever may write the folder.
+// Otherwise the remedy is only a runtime folder of the user's own.
+TEST_F(SingleInstanceUsers, RemovingTheBlockingFolderIsOfferedOnlyToWhoCanRemoveIt)
+{
+    const QDir dir(shared.path());
+    for (const auto &[name, mode] : {std::pair{"open", 0777}, std::pair{"closed", 0755}}) {
+        ASSERT_TRUE(dir.mkdir(QString::fromLatin1(name)));
+        chmodPath(dir.filePath(QString::fromLatin1(name)), static_cast<mode_t>(mode));
+    }
+    const struct
+    {
+        const char *path; // made by root unless nobody's
+        bool nobodys;
+        bool removableByNobody;
+    } cases[] = {{"triagon-1", false, false},
+                 {"triagon-2", true, true},
+                 {"open/triagon-1", false, true},
+                 {"closed/triagon-1", false, false},
+                 {"closed/triagon-2", true, false}};
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.path));
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(dir.mkpath(path));
+        chmodPath(path, 0700);
+        if (c.nobodys) {
+            giveToNobody(path);
+        }
+        EXPECT_TRUE(PrivateFolder::removable(path));
+        const SingleInstance::SocketFolder folder{QString(), path, path + QStringLiteral(" belongs to someone else")};
+        EXPECT_TRUE(HandOverProblem::noPrivateFolder(folder).remedy.contains(QStringLiteral(", or remove ") + path));
+        EXPECT_EQ(statusAsNobody([&] {
+                      const QString remedy = HandOverProblem::noPrivateFolder(folder).remedy;
+                      return PrivateFolder::removable(path) == c.removableByNobody
+                             && remedy.startsWith(QStringLiteral("Set XDG_RUNTIME_DIR to a folder of your own with mode 700"))
+                             && remedy.contains(QStringLiteral("remove")) == c.removableByNobody;
+                  }),
+                  0);
+    }
 }

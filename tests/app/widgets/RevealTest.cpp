@@ -1,8 +1,9 @@
-// "Show in File Manager" falls back to the desktop's launcher only when the
-// application the desktop opens folders with is a file manager: never Triagon
-// itself, which would import the folder, and never when there is none. GIO
-// reads a desktop's folders once per process and keeps what it read, so each
-// desktop is tried in a child process of its own.
+// "Show in File Manager" falls back to the application the desktop opens
+// folders with, started through GIO (no xdg-open on the PATH), only when it
+// is a file manager: never Triagon itself, which would import the folder,
+// and never when there is none. GIO reads a desktop's folders once per
+// process and keeps what it read, so each desktop is tried in a child
+// process of its own.
 #include "app/widgets/Reveal.h"
 #include "app/widgets/RevealFolderHandler.h"
 
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -40,23 +42,26 @@ public:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
-    // An installed program (GIO passes over an entry whose program is missing).
+    // An installed program (GIO passes over an entry whose program is
+    // missing); it adds the arguments it was started with to opened.txt.
     void program(const QString &relative) const
     {
-        write(path(relative), "#!/bin/sh\n");
+        write(path(relative), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + path(QStringLiteral("opened.txt")).toUtf8() + "'\n");
         QFile::setPermissions(path(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     // A desktop entry in `dataFolder`'s applications/ folder, indexed as the
     // package system's trigger indexes installed entries.
-    void entry(const QString &dataFolder, const QString &id, const QByteArray &exec, const QByteArray &mimeTypes = "inode/directory;") const
+    void entry(const QString &dataFolder, const QString &id, const QByteArray &exec, const QByteArray &mimeTypes = "inode/directory;",
+               const QByteArray &more = {}) const
     {
         const QString applications = dataFolder + QStringLiteral("/applications");
         write(applications + QLatin1Char('/') + id,
-              "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" + exec + "\nMimeType=" + mimeTypes + "\n");
+              "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" + exec + "\nMimeType=" + mimeTypes + "\n" + more);
         ASSERT_EQ(QProcess::execute(QStringLiteral("update-desktop-database"), {applications}), 0);
     }
 
-    // What the child runs in: this desktop, and `bus` as its session bus.
+    // What the child runs in: this desktop, and `bus` as its session bus;
+    // its PATH holds only the desktop's own programs (no xdg-open).
     QProcessEnvironment environment(const QString &bus) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -64,8 +69,8 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), systemData());
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("etc")));
         environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-        environment.insert(QStringLiteral("PATH"),
-                           path(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("PATH"), path(QStringLiteral("bin")));
+        environment.insert(QStringLiteral("TRIAGON_REVEAL_RECORD"), path(QStringLiteral("opened.txt")));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         return environment;
     }
@@ -77,17 +82,25 @@ private:
 } // namespace
 
 // Run by the test below, in one of its desktops: a file and a folder are
-// shown through the launcher when TRIAGON_REVEAL_OPENS is 1, and otherwise
-// each gives the alert.
+// shown by the desktop's folder handler, which is given the folder (GIO
+// hands a local folder's URI to a %U command as its path), when
+// TRIAGON_REVEAL_OPENS is 1, and otherwise each gives the alert.
 TEST(RevealChild, DISABLED_ShowsAFileAndAFolderOrSaysWhereTheyAre)
 {
     const bool opens = qEnvironmentVariable("TRIAGON_REVEAL_OPENS") == QStringLiteral("1");
     ASSERT_EQ(QDBusConnection::sessionBus().isConnected(), qEnvironmentVariable("TRIAGON_REVEAL_BUS") == QStringLiteral("1"));
+    QFile record(qEnvironmentVariable("TRIAGON_REVEAL_RECORD"));
     QList<QUrl> opened;
-    setUrlOpener([&](const QUrl &folder) {
-        opened.append(folder);
-        return true;
-    });
+    const auto readOpened = [&] {
+        opened.clear();
+        if (record.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : record.readAll().split('\n'))
+                if (!line.isEmpty())
+                    opened.append(line.startsWith('/') ? QUrl::fromLocalFile(QFile::decodeName(line)) : QUrl::fromEncoded(line));
+            record.close();
+        }
+        return opened;
+    };
     QWidget window;
     window.show();
     const QString shoot = QDir::home().filePath(QStringLiteral("shoot"));
@@ -102,7 +115,7 @@ TEST(RevealChild, DISABLED_ShowsAFileAndAFolderOrSaysWhereTheyAre)
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 box = window.findChild<QMessageBox *>(QStringLiteral("revealFailureAlert"));
-                return opens ? !opened.isEmpty() && opened.last() == folder : box != nullptr && box->isVisible();
+                return opens ? readOpened().contains(folder) : box != nullptr && box->isVisible();
             },
             10000));
         if (opens) {
@@ -112,7 +125,7 @@ TEST(RevealChild, DISABLED_ShowsAFileAndAFolderOrSaysWhereTheyAre)
             delete box;
         }
     }
-    EXPECT_EQ(opened.size(), opens ? 2 : 0);
+    EXPECT_EQ(readOpened().size(), opens ? 2 : 0);
 }
 
 TEST(Reveal, AFolderIsOpenedOnlyWhenAFileManagerHandlesFoldersElseSaidSo)
@@ -142,6 +155,12 @@ TEST(Reveal, AFolderIsOpenedOnlyWhenAFileManagerHandlesFoldersElseSaidSo)
              d.program("bin/files");
              d.entry(d.systemData(), "files.desktop", "files %U");
          }},
+        // GIO cannot start it: its working folder is missing.
+        {"the file manager cannot be started", false,
+         [](TestDesktop &d) {
+             d.program("bin/files");
+             d.entry(d.systemData(), "files.desktop", "files %U", "inode/directory;", "Path=" + d.path("gone").toUtf8() + "\n");
+         }},
         {"nothing claims them", false,
          [](TestDesktop &d) {
              d.program("bin/player");
@@ -167,6 +186,7 @@ TEST(Reveal, AFolderIsOpenedOnlyWhenAFileManagerHandlesFoldersElseSaidSo)
          [](TestDesktop &d) {
              QDir().mkpath(d.path("bin"));
              QFile::link(QCoreApplication::applicationFilePath(), d.path("bin/footage"));
+             QFile::link(QStandardPaths::findExecutable(QStringLiteral("env")), d.path("bin/env"));
              d.entry(d.systemData(), "footage.desktop", "env LANG=C footage %F");
          }},
     };
