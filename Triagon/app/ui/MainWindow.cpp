@@ -18,7 +18,29 @@ MainWindow::MainWindow(ClipStore &store, AppSettings &settings, TourManager &tou
     m_commands->install(*menuBar(), updatesAction);
     // Shortcuts work while the menu bar is hidden or native, too.
     addActions({m_commands->undoAction(), m_commands->redoAction(), m_commands->takeTourAction()});
-    resize(defaultWidth, defaultHeight);
+    placeAtDefault();
+}
+
+QSize MainWindow::defaultSizeWithin(const QRect &area)
+{
+    // What a window manager's title bar and borders may take, at most.
+    const QSize frameAllowance(16, 64);
+    const QSize wanted(defaultWidth, defaultHeight);
+    if (area.isEmpty())
+        return wanted;
+    return wanted.boundedTo(area.size() - frameAllowance);
+}
+
+void MainWindow::placeAtDefault()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(defaultWidth, defaultHeight);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    resize(defaultSizeWithin(area).expandedTo(minimumSizeHint()));
+    move(area.center() - rect().center());
 }
 
 void MainWindow::bringToFront()
@@ -48,7 +70,7 @@ void MainWindow::restoreFrame(const std::optional<WindowFrame> &stored)
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append(screen->availableGeometry());
     if (!stored || !stored->fitsOneOf(screens)) {
-        resize(defaultWidth, defaultHeight);
+        placeAtDefault();
         return;
     }
     resize(stored->geometry.size());

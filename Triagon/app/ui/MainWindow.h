@@ -22,6 +22,10 @@ public:
 
     static constexpr int defaultWidth = 1200;
     static constexpr int defaultHeight = 800;
+    // The default size on a screen whose available area is `area`: smaller
+    // where the screen is, so that the window with the frame the window
+    // manager adds (a title bar, borders) stays wholly on it.
+    static QSize defaultSizeWithin(const QRect &area);
 
     // Shows the window in front of the others, out of the task bar if minimized
     // (a second launch of the application does this).
@@ -38,6 +42,9 @@ public:
     AppCommands *commands() const { return m_commands; }
 
 private:
+    // At the default size, centred on the screen it opens on.
+    void placeAtDefault();
+
     ContentView *m_content = nullptr;
     AppCommands *m_commands = nullptr;
 };

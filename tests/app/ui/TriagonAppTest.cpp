@@ -134,7 +134,8 @@ TEST(TriagonApp, OneMainWindowOfTheDefaultSize)
     }
     EXPECT_EQ(mainWindows, 1);
     MainWindow *window = app.mainWindow();
-    EXPECT_EQ(window->size(), QSize(1200, 800));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_EQ(window->size(), MainWindow::defaultSizeWithin(screen).expandedTo(window->minimumSize()));
     EXPECT_GE(window->minimumSize().width(), 800);
     EXPECT_GE(window->minimumSize().height(), 600);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Triagon"));
@@ -272,7 +273,17 @@ TEST(TriagonApp, AStoredPlaceThatFitsNoScreenGivesTheDefaultSize)
     ASSERT_TRUE(writeSettingsFile("[General]\nmainWindowFrame=40000 40000 1000 700\n"));
     TriagonApp app;
     ASSERT_TRUE(startAndWait(app));
-    EXPECT_EQ(app.mainWindow()->size(), QSize(1200, 800));
+    MainWindow *window = app.mainWindow();
+    EXPECT_EQ(window->size(), MainWindow::defaultSizeWithin(window->screen()->availableGeometry()).expandedTo(window->minimumSize()));
+}
+
+// The default size on screens of several sizes: whole where it fits with a
+// window manager's frame, else as large as the screen leaves room for.
+TEST(TriagonApp, TheDefaultSizeLeavesRoomForTheFrameOnSmallScreens)
+{
+    EXPECT_EQ(MainWindow::defaultSizeWithin(QRect(0, 0, 1920, 1080)), QSize(1200, 800));
+    EXPECT_EQ(MainWindow::defaultSizeWithin(QRect(0, 27, 1280, 773)), QSize(1200, 709));
+    EXPECT_EQ(MainWindow::defaultSizeWithin(QRect(0, 0, 1024, 768)), QSize(1008, 704));
 }
 
 TEST(TriagonApp, WhatALaunchNamedButDidNotOpenIsNamedInOneAlertOnceTheSessionIsBack)
