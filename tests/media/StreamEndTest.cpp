@@ -1,13 +1,17 @@
 // Files whose header does not tell where their frames end: a recording
-// written to a pipe or whose recorder was killed states no duration, and a
-// truncated file states more than it holds.
+// written to a pipe or whose recorder was killed states no duration; a
+// truncated file, or one whose header or fragments say otherwise, states
+// more than it holds.
 #include "media/FFmpegVideoDecoder.h"
 #include "media/MediaProbe.h"
+#include "media/ThumbnailGenerator.h"
 #include "support/TestMedia.h"
 
+#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +19,42 @@
 #include <utility>
 
 namespace {
+
+const QStringList h264{QStringLiteral("-c:v"),      QStringLiteral("libx264"), QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"), QStringLiteral("-g"),      QStringLiteral("15")};
+const QStringList fragmented{QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov+default_base_moof")};
+
+// Where the boxes of `type` start in an MP4's bytes, at any depth.
+QList<qint64> boxes(const QByteArray &bytes, const char *type, qint64 from = 0, qint64 to = -1)
+{
+    static const QByteArrayList holders{"moov", "trak", "mdia", "minf", "stbl", "mvex", "moof", "traf"};
+    QList<qint64> found;
+    to = to < 0 ? bytes.size() : to;
+    for (qint64 at = from; at + 8 <= to;) {
+        const qint64 size = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray name = bytes.mid(at + 4, 4);
+        if (size < 8 || at + size > to)
+            break;
+        if (name == type)
+            found << at;
+        if (holders.contains(name))
+            found << boxes(bytes, type, at + 8, at + size);
+        at += size;
+    }
+    return found;
+}
+
+// Whether a poster shows a picture at `seconds` (not none, not black).
+bool showsPicture(const QString &path, double seconds)
+{
+    const QImage poster = ThumbnailGenerator::decodePoster(path, std::max(0.01, seconds), QSize(160, 120));
+    int brightest = 0;
+    for (int y = 0; y < poster.height(); y += 4) {
+        for (int x = 0; x < poster.width(); x += 4)
+            brightest = std::max(brightest, qGray(poster.pixel(x, y)));
+    }
+    return brightest > 64;
+}
 
 const QStringList vp9{QStringLiteral("-c:v"),      QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
                       QStringLiteral("-cpu-used"), QStringLiteral("8"),          QStringLiteral("-g"),        QStringLiteral("30")};
@@ -55,6 +95,29 @@ protected:
             end = std::max(end, decoder.frameEndTimestamp());
         }
         return {decoder.toSeconds(start), decoder.toSeconds(end)};
+    }
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // What FFmpeg says of the video stream: its start and length, in seconds.
+    static std::pair<double, double> stated(const QString &path)
+    {
+        FFmpegFormat format;
+        EXPECT_TRUE(format.open(path));
+        const AVStream *video = format.videoStream();
+        if (!video)
+            return {0, 0};
+        const double length = video->duration != AV_NOPTS_VALUE ? video->duration * av_q2d(video->time_base)
+                                                                : double(format.context()->duration) / AV_TIME_BASE;
+        return {video->start_time * av_q2d(video->time_base), length};
     }
     static bool statesDuration(const QString &path)
     {
@@ -105,14 +168,15 @@ TEST_F(StreamEndTest, AFileThatStatesNoDurationLastsToWhereItsLastFrameEnds)
 
 TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeItHolds)
 {
-    // Its index in front promises 20 s; a quarter of the bytes are left.
+    // Its header and index in front promise 20 s; a quarter of the bytes
+    // are left. It lasts as long as the frames it holds.
     const QString path = make(QStringLiteral("truncated.webm"), QStringLiteral("160x120"), 600,
                               vp9 + QStringList{QStringLiteral("-cues_to_front"), QStringLiteral("1")});
     cut(path, 0.25);
-    ASSERT_NEAR(MediaProbe::probeClip(path).duration, 20.0, 1e-3);
     const auto [last, end] = lastFrame(path);
     ASSERT_GT(last, 3.0);
     ASSERT_LT(end, 10.0);
+    ASSERT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
 
     for (const double seconds : {end + 0.2, 10.0, 19.9}) {
         SCOPED_TRACE(seconds);
@@ -136,3 +200,100 @@ TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeIt
 }
 
 } // namespace
+
+TEST_F(StreamEndTest, FragmentsThatStartLateLastFromTheirFirstPicture)
+{
+    // A segment cut from a longer recording: its fragments' times start at 10 s.
+    const QString path = make(QStringLiteral("late.mp4"), QStringLiteral("160x120"), 60, h264 + fragmented);
+    QByteArray bytes = bytesOf(path);
+    const QList<qint64> mdhd = boxes(bytes, "mdhd");
+    ASSERT_EQ(mdhd.size(), 1);
+    const quint32 timescale = qFromBigEndian<quint32>(bytes.constData() + mdhd.front() + 20);
+    const QList<qint64> times = boxes(bytes, "tfdt");
+    ASSERT_GT(times.size(), 1);
+    for (const qint64 at : times) {
+        ASSERT_EQ(bytes[at + 8], 1); // a 64-bit time
+        const quint64 time = qFromBigEndian<quint64>(bytes.constData() + at + 12) + 10ull * timescale;
+        qToBigEndian<quint64>(time, bytes.data() + at + 12);
+    }
+    write(path, bytes);
+    ASSERT_NEAR(stated(path).first, 10.0, 1e-3);
+    ASSERT_NEAR(stated(path).second, 12.0, 1e-3);
+
+    EXPECT_NEAR(MediaProbe::probeClip(path).duration, 2.0, 1e-3);
+    // The clip's zero point stays its first picture.
+    FFmpegVideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(path, 1));
+    EXPECT_NEAR(decoder.durationSeconds(), 2.0, 1e-3);
+    ASSERT_TRUE(decoder.decodeNextFrame());
+    EXPECT_NEAR(decoder.frameTime(), 0.0, 1e-6);
+    EXPECT_TRUE(showsPicture(path, 0.5));
+}
+
+TEST_F(StreamEndTest, AHeaderThatStatesFarMoreThanItsSamplesLastsAsLongAsThey)
+{
+    // The movie, the track and the media each claim 1000 s of a 2 s fragmented file.
+    const QString path = make(QStringLiteral("claims.mp4"), QStringLiteral("160x120"), 60, h264 + fragmented);
+    QByteArray bytes = bytesOf(path);
+    // Version 0 headers: the time scale and the duration are 32-bit, at
+    // these offsets from the box's start (the track's in the movie's scale).
+    for (const auto &[type, scaleAt, durationAt] : {std::tuple{"mvhd", 20, 24}, std::tuple{"mdhd", 20, 24}}) {
+        const QList<qint64> found = boxes(bytes, type);
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_EQ(bytes[found.front() + 8], 0);
+        const quint32 scale = qFromBigEndian<quint32>(bytes.constData() + found.front() + scaleAt);
+        qToBigEndian<quint32>(1000 * scale, bytes.data() + found.front() + durationAt);
+        if (QByteArray(type) == "mvhd") {
+            const QList<qint64> track = boxes(bytes, "tkhd");
+            ASSERT_EQ(track.size(), 1);
+            qToBigEndian<quint32>(1000 * scale, bytes.data() + track.front() + 28);
+        }
+    }
+    write(path, bytes);
+    ASSERT_GE(stated(path).second, 999.0);
+
+    EXPECT_NEAR(MediaProbe::probeClip(path).duration, 2.0, 1e-3);
+    FFmpegVideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(path, 1));
+    EXPECT_NEAR(decoder.durationSeconds(), 2.0, 1e-3);
+    EXPECT_TRUE(showsPicture(path, 0.5));
+}
+
+TEST_F(StreamEndTest, ACutFileLastsAsLongAsThePicturesItHolds)
+{
+    // A camera's fast-start MP4 cut at 60 %; a Matroska recording of 20 s
+    // cut at 40 % (its cues, at the end, gone); one cut right after its first frame.
+    const QString camera = make(QStringLiteral("camera.mp4"), QStringLiteral("320x240"), 150,
+                                h264 + QStringList{QStringLiteral("-movflags"), QStringLiteral("faststart")});
+    cut(camera, 0.6);
+    const QString recording = make(QStringLiteral("recording.mkv"), QStringLiteral("160x120"), 600, h264);
+    cut(recording, 0.4);
+    const QString single = make(QStringLiteral("single.mkv"), QStringLiteral("320x240"), 60, h264);
+    {
+        FFmpegFormat format;
+        ASSERT_TRUE(format.open(single));
+        FFmpegPacketPtr packet = makeFFmpegPacket();
+        do
+            ASSERT_GE(av_read_frame(format.context(), packet.get()), 0);
+        while (packet->stream_index != format.videoStreamIndex() && (av_packet_unref(packet.get()), true));
+        // The packet's data ends a few bytes after its size past its
+        // block's start (the block's header); the next one is larger.
+        const qint64 end = packet->pos + packet->size + 16;
+        format.close();
+        cut(single, double(end) / double(QFileInfo(single).size()));
+    }
+
+    for (const QString &path : {camera, recording}) {
+        SCOPED_TRACE(path.toStdString());
+        const double end = lastFrame(path).second;
+        ASSERT_GT(end, 1.0);
+        const double duration = MediaProbe::probeClip(path).duration;
+        EXPECT_NEAR(duration, end, 0.5 / 30);
+        EXPECT_LT(duration, stated(path).second - 1.0);
+        EXPECT_TRUE(showsPicture(path, duration / 4));
+    }
+    // One frame's length, and its poster is that frame.
+    ASSERT_NEAR(stated(single).second, 2.0, 1e-3);
+    EXPECT_TRUE(showsPicture(single, MediaProbe::probeClip(single).duration / 4));
+    EXPECT_NEAR(MediaProbe::probeClip(single).duration, 1.0 / 30, 0.5 / 30);
+}
