@@ -33,17 +33,16 @@ std::vector<AVRational> statedRates(const AVStream *stream)
     return {stream->r_frame_rate, stream->avg_frame_rate};
 }
 
-// Where the samples of `stream` that the file holds end (its bytes up to
-// `size`), past the last of them: -1 when it holds none.
+// Where the last sample of `stream` that the file holds ends (its bytes
+// up to `size`): -1 when it holds none. The index runs in file order.
 int64_t heldSamplesEnd(AVStream *stream, int64_t size)
 {
-    int64_t end = -1;
     for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0; --i) {
         const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
         if (size < 0 || entry->pos + entry->size <= size)
-            end = std::max<int64_t>(end, entry->pos + entry->size);
+            return entry->pos + entry->size;
     }
-    return end;
+    return -1;
 }
 
 } // namespace

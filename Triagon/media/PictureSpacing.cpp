@@ -89,7 +89,9 @@ PictureSpacing PictureSpacing::measure(std::vector<Picture> pictures, AVRational
     const double tick = av_q2d(timeBase);
     if (pictures.empty() || !(tick > 0) || !std::isfinite(tick))
         return result;
-    std::sort(pictures.begin(), pictures.end(), [](const Picture &a, const Picture &b) { return a.time < b.time; });
+    const auto earlier = [](const Picture &a, const Picture &b) { return a.time < b.time; };
+    if (!std::is_sorted(pictures.begin(), pictures.end(), earlier))
+        std::sort(pictures.begin(), pictures.end(), earlier);
     // The same time twice is one picture (a doubled timestamp).
     pictures.erase(std::unique(pictures.begin(), pictures.end(), [](const Picture &a, const Picture &b) { return a.time == b.time; }),
                    pictures.end());
