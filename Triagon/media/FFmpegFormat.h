@@ -280,6 +280,8 @@ private:
         std::optional<double> indexedSpan;
         // Matroska whose segment runs past the end of the file.
         bool cut = false;
+        // MP4 fragments read as the file plays: what FFmpeg states is where they end.
+        bool statesFragmentsEnd = false;
     };
     const PictureFacts &pictureFacts() const;
     PictureFacts indexedPictures() const;

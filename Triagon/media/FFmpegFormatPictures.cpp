@@ -99,6 +99,9 @@ FFmpegFormat::PictureFacts FFmpegFormat::indexedPictures() const
     const bool wholeList = size < 0 || (listedEnd >= 0 && size - listedEnd <= size / 4);
     if (spacing.count() > 0 && wholeList)
         facts.indexedSpan = spacing.spanSeconds();
+    // Fragments (their movie header lists no sample) are given an end, not
+    // a length: where their times start late, the clip starts there.
+    facts.statesFragmentsEnd = !wholeList && video->nb_frames == 0;
     return facts;
 }
 
@@ -167,6 +170,8 @@ double FFmpegFormat::heldDurationSeconds(double stated) const
         const double frame = facts.rate > 0 ? 1.0 / facts.rate : 0;
         return stated > *facts.indexedSpan + std::max(2 * frame, 0.25) ? *facts.indexedSpan : stated;
     }
+    if (facts.statesFragmentsEnd && stated > videoStartSeconds())
+        return stated - videoStartSeconds();
     if (facts.cut) {
         // Where the pictures the file still holds end, read from its end.
         if (const std::optional<double> held = scannedDurationSeconds(); held && *held < stated)

@@ -17,6 +17,16 @@ constexpr double blurredShare = 0.1;
 // blurred by the time base or the recorder's clock.
 constexpr double blurredBy = 0.05;
 
+// The first rate the file states; 0 when it states none.
+double firstStated(const std::vector<AVRational> &statedRates)
+{
+    for (const AVRational rate : statedRates) {
+        if (rate.num > 0 && rate.den > 0)
+            return av_q2d(rate);
+    }
+    return 0;
+}
+
 struct Step
 {
     double ticks = 0;      // the spacing most pictures share, in ticks
@@ -111,31 +121,22 @@ PictureSpacing PictureSpacing::measure(std::vector<Picture> pictures, AVRational
         std::vector<qint64> sorted = deltas;
         std::nth_element(sorted.begin(), sorted.begin() + qsizetype(sorted.size() / 2), sorted.end());
         lastTicks = double(sorted[sorted.size() / 2]);
-    } else if (!(lastTicks > 0)) {
-        for (const AVRational rate : statedRates) {
-            if (rate.num > 0 && rate.den > 0) {
-                lastTicks = 1.0 / (av_q2d(rate) * tick);
-                break;
-            }
-        }
+    } else if (!(lastTicks > 0) && firstStated(statedRates) > 0) {
+        lastTicks = 1.0 / (firstStated(statedRates) * tick);
     }
     const double span = (double(pictures.back().time - pictures.front().time) + lastTicks) * tick;
     result.m_span = std::isfinite(span) && span > 0 ? span : 0;
     double rate = 0;
     if (deltas.empty()) {
         // One picture steps at no rate of its own: the file's, if it states one.
-        for (const AVRational stated : statedRates) {
-            if (stated.num > 0 && stated.den > 0) {
-                rate = av_q2d(stated);
-                break;
-            }
-        }
+        rate = firstStated(statedRates);
         if (!(rate > 0) && result.m_span > 0)
             rate = 1.0 / result.m_span;
-    } else if (step)
+    } else if (step) {
         rate = step->rate.num > 0 ? av_q2d(step->rate) : 1.0 / (step->ticks * tick);
-    else if (result.m_span > 0)
+    } else if (result.m_span > 0) {
         rate = double(pictures.size()) / result.m_span;
+    }
     result.m_rate = std::isfinite(rate) && rate > 0 ? rate : 0;
     return result;
 }

@@ -23,7 +23,7 @@ namespace {
 
 const QStringList h264{QStringLiteral("-c:v"),      QStringLiteral("libx264"), QStringLiteral("-preset"),
                        QStringLiteral("ultrafast"), QStringLiteral("-g"),      QStringLiteral("15")};
-const QStringList fragmented{QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov+default_base_moof")};
+const QString fragmentFlags = QStringLiteral("frag_keyframe+empty_moov+default_base_moof");
 
 // Where the boxes of `type` start in an MP4's bytes, at any depth.
 QList<qint64> boxes(const QByteArray &bytes, const char *type, qint64 from = 0, qint64 to = -1)
@@ -90,10 +90,12 @@ protected:
         }
         return {decoder.toSeconds(start), decoder.toSeconds(end)};
     }
-    // A fragmented MP4 of 2 s, its bytes changed by `change`.
-    static QString fragmentedFile(const QString &name, const std::function<void(QByteArray &bytes)> &change)
+    // A fragmented MP4 of `frames` at 30 fps, its bytes changed by `change`.
+    static QString fragmentedFile(const QString &name, const std::function<void(QByteArray &bytes)> &change, int frames = 60,
+                                  const QString &flags = QString())
     {
-        const QString path = make(name, QStringLiteral("160x120"), 60, h264 + fragmented);
+        const QString path = make(name, QStringLiteral("160x120"), frames,
+                                  h264 + QStringList{QStringLiteral("-movflags"), fragmentFlags + flags});
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
@@ -197,23 +199,32 @@ TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeIt
 
 TEST_F(StreamEndTest, FragmentsThatStartLateLastFromTheirFirstPicture)
 {
-    // A segment cut from a longer recording: its fragments' times start at 10 s.
-    const QString path = fragmentedFile(QStringLiteral("late.mp4"), [](QByteArray &bytes) {
+    // A segment cut from a longer recording: its fragments' times (and
+    // its segment index's, which has its fragments read only as it plays)
+    // start at 10 s.
+    const auto later = [](QByteArray &bytes) {
         const quint32 timescale = qFromBigEndian<quint32>(bytes.constData() + boxes(bytes, "mdhd").value(0) + 20);
-        for (const qint64 at : boxes(bytes, "tfdt")) // version 1: a 64-bit time
-            qToBigEndian<quint64>(qFromBigEndian<quint64>(bytes.constData() + at + 12) + 10ull * timescale, bytes.data() + at + 12);
-    });
-    ASSERT_NEAR(stated(path).first, 10.0, 1e-3);
-    ASSERT_NEAR(stated(path).second, 12.0, 1e-3);
+        for (const qint64 at : boxes(bytes, "tfdt") + boxes(bytes, "sidx")) { // version 1: 64-bit times
+            const qint64 time = at + (bytes.mid(at + 4, 4) == "sidx" ? 20 : 12);
+            qToBigEndian<quint64>(qFromBigEndian<quint64>(bytes.constData() + time) + 10ull * timescale, bytes.data() + time);
+        }
+    };
+    for (const auto &[path, seconds] :
+         {std::pair{fragmentedFile(QStringLiteral("late.mp4"), later), 2.0},
+          std::pair{fragmentedFile(QStringLiteral("indexed.mp4"), later, 300, QStringLiteral("+global_sidx")), 10.0}}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NEAR(stated(path).first, 10.0, 1e-3);
+        ASSERT_NEAR(stated(path).second, 10.0 + seconds, 1e-3);
 
-    EXPECT_NEAR(MediaProbe::probeClip(path).duration, 2.0, 1e-3);
-    // The clip's zero point stays its first picture.
-    FFmpegVideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(path, 1));
-    EXPECT_NEAR(decoder.durationSeconds(), 2.0, 1e-3);
-    ASSERT_TRUE(decoder.decodeNextFrame());
-    EXPECT_NEAR(decoder.frameTime(), 0.0, 1e-6);
-    EXPECT_TRUE(hasPoster(path, 0.5));
+        EXPECT_NEAR(MediaProbe::probeClip(path).duration, seconds, 1e-3);
+        // The clip's zero point stays its first picture.
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        EXPECT_NEAR(decoder.durationSeconds(), seconds, 1e-3);
+        ASSERT_TRUE(decoder.decodeNextFrame());
+        EXPECT_NEAR(decoder.frameTime(), 0.0, 1e-6);
+        EXPECT_TRUE(hasPoster(path, seconds / 4));
+    }
 }
 
 TEST_F(StreamEndTest, AHeaderThatStatesFarMoreThanItsSamplesLastsAsLongAsThey)
