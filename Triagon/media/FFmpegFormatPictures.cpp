@@ -17,10 +17,11 @@
 namespace {
 
 // The first packets read for the rate of a container that indexes only its
-// keyframes: a few seconds of pictures, within a bound on what is read.
-constexpr int firstPictures = 120;
-constexpr int firstPacketsRead = 4000;
-constexpr int64_t firstBytesRead = int64_t(16) << 20;
+// keyframes: two seconds of pictures, within a bound on what is read (a
+// poster from a slow disk waits for it once per file).
+constexpr int firstPictures = 60;
+constexpr int firstPacketsRead = 2000;
+constexpr int64_t firstBytesRead = int64_t(4) << 20;
 
 bool isQuickTime(const AVFormatContext *context)
 {
