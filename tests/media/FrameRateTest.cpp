@@ -12,57 +12,44 @@
 
 TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
 {
-    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")};
     struct Case
     {
         const char *name;
         const char *rate; // the source's
         int frames;
-        QStringList coding;
-        QStringList copying;     // a second pass, its packets copied
+        const char *coding;
+        const char *copying;     // a second pass, its packets copied
         quint32 defaultDuration; // nanoseconds, set in Matroska's header (FFmpeg's rate and blocks' durations)
         bool headerOnly;         // cut after the movie header: a track without frames
         double expected;
     };
     const Case cases[] = {
-        {"blocks.mkv", "30", 30, h264, {}, 1000000, false, 30},
+        {"blocks.mkv", "30", 30, "-c:v libx264 -preset ultrafast", "", 1000000, false, 30},
         // 29.97 in milliseconds, claimed at the nearest millisecond (30.30).
-        {"ntsc.webm", "30000/1001", 21, {QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9")}, {}, 33000000, false, 30000.0 / 1001},
+        {"ntsc.webm", "30000/1001", 21, "-c:v libvpx-vp9", "", 33000000, false, 30000.0 / 1001},
         // The last of 12 frames lasts a tick: FFmpeg's average is 26.18.
-        {"short.mp4",
-         "24",
-         12,
-         h264,
-         {QStringLiteral("-bsf:v"), QStringLiteral("setts=duration=if(eq(N\\,11)\\,1\\,DURATION)")},
-         0,
-         false,
-         24},
+        {"short.mp4", "24", 12, "-c:v libx264 -preset ultrafast", "-bsf:v setts=duration=if(eq(N\\,11)\\,1\\,DURATION)", 0, false, 24},
         // A phone's: 1/30 s in 1/600, a few frames dropped, a step a tick long.
-        {"gaps.mp4",
-         "30",
-         60,
-         h264
-             + QStringList{QStringLiteral("-vf"), QStringLiteral("select='not(eq(n\\,10)+eq(n\\,11)+eq(n\\,40))'"),
-                           QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-video_track_timescale"),
-                           QStringLiteral("600"), QStringLiteral("-bsf:v"), QStringLiteral("setts=ts=TS+if(gte(N\\,30)\\,1\\,0)")},
-         {},
-         0,
-         false,
-         30},
-        {"init.mp4", "30", 30, h264 + QStringList{QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov")}, {}, 0, true, 0},
+        {"gaps.mp4", "30", 60,
+         "-c:v libx264 -preset ultrafast -vf select='not(eq(n\\,10)+eq(n\\,11)+eq(n\\,40))' -fps_mode passthrough -video_track_timescale "
+         "600 "
+         "-bsf:v setts=ts=TS+if(gte(N\\,30)\\,1\\,0)",
+         "", 0, false, 30},
+        {"init.mp4", "30", 30, "-c:v libx264 -preset ultrafast -movflags frag_keyframe+empty_moov", "", 0, true, 0},
     };
+    const auto arguments = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); };
     QTemporaryDir dir;
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         const QString path = dir.filePath(QString::fromLatin1(test.name));
-        const QString made = test.copying.isEmpty() ? path : path + QStringLiteral(".source.mp4");
+        const QString made = *test.copying ? path + QStringLiteral(".source.mp4") : path;
         ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                                      QStringLiteral("testsrc2=size=160x120:rate=%1").arg(QLatin1String(test.rate)),
                                                      QStringLiteral("-frames:v"), QString::number(test.frames)}
-                                         + test.coding + QStringList{made}));
-        if (!test.copying.isEmpty()) {
+                                         + arguments(test.coding) + QStringList{made}));
+        if (*test.copying) {
             ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), made, QStringLiteral("-c"), QStringLiteral("copy")}
-                                             + test.copying + QStringList{path}));
+                                             + arguments(test.copying) + QStringList{path}));
         }
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
