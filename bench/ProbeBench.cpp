@@ -64,6 +64,14 @@ int run(const QStringList &files)
     bench::print("bare_probe_ms_per_file", bare, 3);
     bench::print("probe_ratio_to_bare", bare > 0 ? probe / bare : 0, 3);
     bench::print("probe_ms_per_file", probe, 3);
+    // One file: what the probe gives, to check a file by hand.
+    if (files.size() == 1) {
+        const ProbeResult result = MediaProbe::probeClip(files.front());
+        bench::print("duration_s", result.duration, 3);
+        bench::print("frame_rate", result.frameRate, 3);
+        bench::print("width", double(result.width), 0);
+        bench::print("height", double(result.height), 0);
+    }
     return 0;
 }
 

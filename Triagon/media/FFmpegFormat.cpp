@@ -141,6 +141,7 @@ bool FFmpegFormat::reopen(QString *error)
     const qint64 keyframeOffset = m_keyframeOffset;
     const std::optional<bool> intraOnly = m_intraOnly;
     const std::optional<std::optional<double>> scannedDuration = m_scannedDuration;
+    const std::optional<PictureFacts> pictureFacts = m_pictureFacts;
     const bool encryptedPackets = m_encryptedPackets;
     std::shared_ptr<SeeklessIndex> seekless = m_seekless ? m_seekless->index() : nullptr;
     close();
@@ -161,6 +162,7 @@ bool FFmpegFormat::reopen(QString *error)
     m_keyframeOffset = std::max(m_keyframeOffset, keyframeOffset);
     m_intraOnly = intraOnly;
     m_scannedDuration = scannedDuration;
+    m_pictureFacts = pictureFacts;
     m_encryptedPackets = encryptedPackets;
     m_read = true;
     m_atStart = true;
@@ -260,7 +262,7 @@ bool FFmpegFormat::headerIsComplete() const
         return false;
     const AVStream *video = videoStream();
     if (!video || video->codecpar->codec_id == AV_CODEC_ID_NONE || video->codecpar->width <= 0 || video->codecpar->height <= 0
-        || frameRate(video) <= 0)
+        || statedFrameRate(video) <= 0)
         return false;
     for (unsigned i = 0; i < m_context->nb_streams; ++i) {
         const AVStream *stream = m_context->streams[i];
@@ -317,6 +319,7 @@ void FFmpegFormat::close()
     m_keyframeOffset = 0;
     m_intraOnly.reset();
     m_scannedDuration.reset();
+    m_pictureFacts.reset();
     m_checksIndex = false;
     m_indexedKeyframes.clear();
     m_indexedNonKeyframes.clear();
@@ -439,7 +442,7 @@ double FFmpegFormat::durationSeconds() const
     const bool guessed = m_context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     const double stated = statedDurationSeconds();
     if (stated > 0 && !guessed)
-        return stated;
+        return heldDurationSeconds(stated);
     return scannedDurationSeconds().value_or(stated);
 }
 
@@ -544,11 +547,6 @@ VideoOrientation FFmpegFormat::orientation() const
     return orientation(videoStream());
 }
 
-double FFmpegFormat::frameRate() const
-{
-    return frameRate(videoStream());
-}
-
 VideoOrientation FFmpegFormat::orientation(const AVStream *stream)
 {
     if (!stream)
@@ -562,7 +560,7 @@ VideoOrientation FFmpegFormat::orientation(const AVStream *stream)
     return VideoOrientation::fromDisplayMatrix(values);
 }
 
-double FFmpegFormat::frameRate(const AVStream *stream)
+double FFmpegFormat::statedFrameRate(const AVStream *stream)
 {
     if (!stream)
         return 0;

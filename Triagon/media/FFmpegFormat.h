@@ -67,7 +67,8 @@ public:
     // container's; 0 when unknown or not finite. A file that states none
     // (FFmpeg's guess from the bit rate is none either) lasts to where its
     // last frame ends, read from its last packets on first use
-    // (FFmpegFormatEnd.cpp).
+    // (FFmpegFormatEnd.cpp). One that states more than its pictures span
+    // lasts as long as they do (FFmpegFormatPictures.cpp).
     double durationSeconds() const;
     // The zero point of media times, in AV_TIME_BASE units of the
     // container's clock (0 when unknown).
@@ -90,7 +91,10 @@ public:
     AVRational sampleAspectRatio() const;
     // How the stored picture is shown upright (the display matrix).
     VideoOrientation orientation() const;
-    // Nominal frame rate (average rate, else the stream's base rate); 0 when unknown.
+    // The rate the video's pictures step at (PictureSpacing), from the
+    // container's index of every picture (QuickTime, MP4) or the first
+    // packets (Matroska, read once per file), else as the stream states it;
+    // 0 without video or pictures. Every engine takes the video's rate here.
     double frameRate() const;
 
     // Opens a decoder for one of the file's streams and makes the demuxer
@@ -188,7 +192,8 @@ public:
 
     // The same rules for any stream.
     static VideoOrientation orientation(const AVStream *stream);
-    static double frameRate(const AVStream *stream);
+    // The rate a stream states (its average rate, else its base rate); 0 when none.
+    static double statedFrameRate(const AVStream *stream);
 
     // Quietens FFmpeg's own logging (damaged files make it talk a lot);
     // TRIAGON_FFMPEG_LOG=1 keeps its warnings. Called by open(); idempotent.
@@ -266,6 +271,26 @@ private:
     // seconds from the zero point (StreamEndScan); none when it cannot be read.
     std::optional<double> scannedDurationSeconds() const;
 
+    // How the video's pictures lie in time (FFmpegFormatPictures.cpp).
+    struct PictureFacts
+    {
+        double rate = 0;
+        // The span of the pictures an index of every picture lists, within
+        // the bytes the file holds; none without such an index.
+        std::optional<double> indexedSpan;
+        // Matroska whose segment runs past the end of the file.
+        bool cut = false;
+        // MP4 fragments read as the file plays: what FFmpeg states is where they end.
+        bool statesFragmentsEnd = false;
+    };
+    const PictureFacts &pictureFacts() const;
+    PictureFacts indexedPictures() const;
+    double firstPacketsRate() const;
+    bool segmentRunsPastEnd() const;
+    // The duration of a file that states `stated`: the span its pictures
+    // have where it holds fewer than that.
+    double heldDurationSeconds(double stated) const;
+
     // Declared before the context so that the reader outlives it.
     std::shared_ptr<MemoryInput> m_memory;
     FFmpegFormatContextPtr m_context;
@@ -300,4 +325,5 @@ private:
     mutable std::optional<bool> m_intraOnly;
     // What the scan of the file's end found, once it ran.
     mutable std::optional<std::optional<double>> m_scannedDuration;
+    mutable std::optional<PictureFacts> m_pictureFacts;
 };

@@ -48,7 +48,7 @@ std::optional<double> FFmpegFormat::scannedDurationSeconds() const
     }
     // Measured on the video stream, else on the sound.
     const AVStream *stream = videoStream() ? videoStream() : audioStream();
-    const double rate = stream ? frameRate(stream) : 0;
+    const double rate = stream == videoStream() ? frameRate() : statedFrameRate(stream);
     std::optional<qint64> end;
     if (stream && StreamEndScan::reads(m_context.get()))
         end = StreamEndScan::find([this] { return headerCopy(); }, stream, rate > 0 ? 1.0 / rate : 0.0);

@@ -389,7 +389,7 @@ bool FFmpegFormat::isIntraOnly() const
         // keyframes, but the blocks read are listed too, each BlockGroup
         // without a reference as a keyframe whatever it holds.
         const int count = avformat_index_get_entries_count(video);
-        const double frames = durationSeconds() * frameRate(video);
+        const double frames = durationSeconds() * frameRate();
         if (!intra && !m_keyframes && !m_checksIndex && count > 1 && count >= 0.9 * frames) {
             intra = true;
             for (int i = 0; i < count && intra; ++i) {

@@ -203,7 +203,7 @@ int FFmpegVideoDecoder::estimatedFramesNear(const FFmpegFormat &format, double s
     const std::optional<qint64> keyframe = format.keyframeAtOrBefore(target);
     if (!keyframe)
         return -1;
-    const double rate = FFmpegFormat::frameRate(video);
+    const double rate = format.frameRate();
     const double span = double(low - *keyframe) * av_q2d(video->time_base);
     return std::max(1, int(std::ceil(span * (rate > 0 ? rate : 30.0))) + 1);
 }

@@ -48,3 +48,15 @@ void FileDecodingNotes::setFramesEnd(std::optional<double> seconds)
     std::lock_guard lock(m_mutex);
     m_framesEnd = seconds;
 }
+
+std::optional<double> FileDecodingNotes::frameRate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frameRate;
+}
+
+void FileDecodingNotes::setFrameRate(double rate)
+{
+    std::lock_guard lock(m_mutex);
+    m_frameRate = rate;
+}

@@ -17,6 +17,8 @@
 //     to find that out;
 //   - where the frames of a file that states no duration end, read from
 //     its end once (a killed recording's last cluster may be megabytes);
+//   - the rate the pictures step at, where only reading packets tells it
+//     (Matroska indexes its keyframes alone);
 //   - the x264 build the file's first frame names. x264 writes it there
 //     only, and H.264's decoder works around bugs of older builds by it: a
 //     later keyframe decoded without knowing it comes out damaged.
@@ -42,9 +44,15 @@ public:
     std::optional<std::optional<double>> framesEnd() const;
     void setFramesEnd(std::optional<double> seconds);
 
+    // The rate the pictures step at (pictures a second, 0 for none), as read
+    // from the file's first packets: none until it was read.
+    std::optional<double> frameRate() const;
+    void setFrameRate(double rate);
+
 private:
     mutable std::mutex m_mutex;
     std::set<qint64> m_damagedGroups;
     std::optional<int> m_encoderBuild;
     std::optional<std::optional<double>> m_framesEnd;
+    std::optional<double> m_frameRate;
 };

@@ -13,6 +13,8 @@ extern "C" {
 
 namespace {
 
+constexpr quint32 ebmlId = 0x1A45DFA3;
+constexpr quint32 segmentId = 0x18538067;
 constexpr quint32 clusterId = 0x1F43B675;
 constexpr quint32 timestampId = 0xE7;
 constexpr quint32 crcId = 0xBF;
@@ -183,4 +185,23 @@ qint64 MatroskaClusters::startOf(AVIOContext *io, qint64 position)
         }
     }
     return -1;
+}
+
+std::optional<qint64> MatroskaClusters::segmentEnd(AVIOContext *io)
+{
+    // The EBML header, then the segment: a few dozen bytes.
+    QByteArray bytes(1024, Qt::Uninitialized);
+    if (!io || avio_seek(io, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    const int read = avio_read(io, reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size()));
+    if (read <= 0)
+        return std::nullopt;
+    bytes.truncate(read);
+    const std::optional<Element> header = readHeader(bytes, 0, 0);
+    if (!header || header->id != ebmlId || !header->end)
+        return std::nullopt;
+    const std::optional<Element> segment = readHeader(bytes, 0, *header->end);
+    if (!segment || segment->id != segmentId)
+        return std::nullopt;
+    return segment->end;
 }

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 struct AVFormatContext;
 struct AVIOContext;
 
@@ -22,4 +24,9 @@ public:
     // -1 when none is found within a reach that covers any cluster a muxer
     // writes.
     static qint64 startOf(AVIOContext *io, qint64 position);
+    // Where the file's segment ends by the size its header gives, read from
+    // the start of the file through `io` (its read position is lost); none
+    // for a segment of unknown size (a live recording) or a header that
+    // cannot be read. A file that ends before it was cut short.
+    static std::optional<qint64> segmentEnd(AVIOContext *io);
 };

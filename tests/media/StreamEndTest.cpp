@@ -1,20 +1,54 @@
 // Files whose header does not tell where their frames end: a recording
-// written to a pipe or whose recorder was killed states no duration, and a
-// truncated file states more than it holds.
+// written to a pipe or whose recorder was killed states no duration; a
+// truncated file, or one whose header or fragments say otherwise, states
+// more than it holds.
 #include "media/FFmpegVideoDecoder.h"
 #include "media/MediaProbe.h"
+#include "media/ThumbnailGenerator.h"
 #include "support/TestMedia.h"
 
+#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace {
+
+const QStringList h264{QStringLiteral("-c:v"),      QStringLiteral("libx264"), QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"), QStringLiteral("-g"),      QStringLiteral("15")};
+const QString fragmentFlags = QStringLiteral("frag_keyframe+empty_moov+default_base_moof");
+
+// Where the boxes of `type` start in an MP4's bytes, at any depth.
+QList<qint64> boxes(const QByteArray &bytes, const char *type, qint64 from = 0, qint64 to = -1)
+{
+    static const QByteArrayList holders{"moov", "trak", "mdia", "minf", "stbl", "mvex", "moof", "traf"};
+    QList<qint64> found;
+    to = to < 0 ? bytes.size() : to;
+    for (qint64 at = from; at + 8 <= to;) {
+        const qint64 size = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray name = bytes.mid(at + 4, 4);
+        if (size < 8 || at + size > to)
+            break;
+        if (name == type)
+            found << at;
+        if (holders.contains(name))
+            found << boxes(bytes, type, at + 8, at + size);
+        at += size;
+    }
+    return found;
+}
+
+bool hasPoster(const QString &path, double seconds)
+{
+    return !ThumbnailGenerator::decodePoster(path, std::max(0.01, seconds), QSize(160, 120)).isNull();
+}
 
 const QStringList vp9{QStringLiteral("-c:v"),      QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
                       QStringLiteral("-cpu-used"), QStringLiteral("8"),          QStringLiteral("-g"),        QStringLiteral("30")};
@@ -55,6 +89,31 @@ protected:
             end = std::max(end, decoder.frameEndTimestamp());
         }
         return {decoder.toSeconds(start), decoder.toSeconds(end)};
+    }
+    // A fragmented MP4 of `frames` at 30 fps, its bytes changed by `change`.
+    static QString fragmentedFile(const QString &name, const std::function<void(QByteArray &bytes)> &change, int frames = 60,
+                                  const QString &flags = QString())
+    {
+        const QString path = make(name, QStringLiteral("160x120"), frames,
+                                  h264 + QStringList{QStringLiteral("-movflags"), fragmentFlags + flags});
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        change(bytes);
+        EXPECT_TRUE(file.seek(0) && file.write(bytes) == bytes.size());
+        return path;
+    }
+    // What FFmpeg says of the video stream: its start and length, in seconds.
+    static std::pair<double, double> stated(const QString &path)
+    {
+        FFmpegFormat format;
+        EXPECT_TRUE(format.open(path));
+        const AVStream *video = format.videoStream();
+        if (!video)
+            return {0, 0};
+        const double length = video->duration != AV_NOPTS_VALUE ? video->duration * av_q2d(video->time_base)
+                                                                : double(format.context()->duration) / AV_TIME_BASE;
+        return {video->start_time * av_q2d(video->time_base), length};
     }
     static bool statesDuration(const QString &path)
     {
@@ -105,14 +164,15 @@ TEST_F(StreamEndTest, AFileThatStatesNoDurationLastsToWhereItsLastFrameEnds)
 
 TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeItHolds)
 {
-    // Its index in front promises 20 s; a quarter of the bytes are left.
+    // Its header and index in front promise 20 s; a quarter of the bytes
+    // are left. It lasts as long as the frames it holds.
     const QString path = make(QStringLiteral("truncated.webm"), QStringLiteral("160x120"), 600,
                               vp9 + QStringList{QStringLiteral("-cues_to_front"), QStringLiteral("1")});
     cut(path, 0.25);
-    ASSERT_NEAR(MediaProbe::probeClip(path).duration, 20.0, 1e-3);
     const auto [last, end] = lastFrame(path);
     ASSERT_GT(last, 3.0);
     ASSERT_LT(end, 10.0);
+    ASSERT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
 
     for (const double seconds : {end + 0.2, 10.0, 19.9}) {
         SCOPED_TRACE(seconds);
@@ -136,3 +196,85 @@ TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeIt
 }
 
 } // namespace
+
+TEST_F(StreamEndTest, FragmentsThatStartLateLastFromTheirFirstPicture)
+{
+    // A segment cut from a longer recording: its fragments' times (and
+    // its segment index's, which has its fragments read only as it plays)
+    // start at 10 s.
+    const auto later = [](QByteArray &bytes) {
+        const quint32 timescale = qFromBigEndian<quint32>(bytes.constData() + boxes(bytes, "mdhd").value(0) + 20);
+        for (const qint64 at : boxes(bytes, "tfdt") + boxes(bytes, "sidx")) { // version 1: 64-bit times
+            const qint64 time = at + (bytes.mid(at + 4, 4) == "sidx" ? 20 : 12);
+            qToBigEndian<quint64>(qFromBigEndian<quint64>(bytes.constData() + time) + 10ull * timescale, bytes.data() + time);
+        }
+    };
+    for (const auto &[path, seconds] :
+         {std::pair{fragmentedFile(QStringLiteral("late.mp4"), later), 2.0},
+          std::pair{fragmentedFile(QStringLiteral("indexed.mp4"), later, 300, QStringLiteral("+global_sidx")), 10.0}}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NEAR(stated(path).first, 10.0, 1e-3);
+        ASSERT_NEAR(stated(path).second, 10.0 + seconds, 1e-3);
+
+        EXPECT_NEAR(MediaProbe::probeClip(path).duration, seconds, 1e-3);
+        // The clip's zero point stays its first picture.
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        EXPECT_NEAR(decoder.durationSeconds(), seconds, 1e-3);
+        ASSERT_TRUE(decoder.decodeNextFrame());
+        EXPECT_NEAR(decoder.frameTime(), 0.0, 1e-6);
+        EXPECT_TRUE(hasPoster(path, seconds / 4));
+    }
+}
+
+TEST_F(StreamEndTest, AHeaderThatStatesFarMoreThanItsSamplesLastsAsLongAsThey)
+{
+    // The movie, the track and the media each claim 1000 s (version 0
+    // headers: 32-bit durations; the track's in the movie's time scale).
+    const QString path = fragmentedFile(QStringLiteral("claims.mp4"), [](QByteArray &bytes) {
+        const qint64 movie = boxes(bytes, "mvhd").value(0);
+        const qint64 media = boxes(bytes, "mdhd").value(0);
+        const quint32 movieScale = qFromBigEndian<quint32>(bytes.constData() + movie + 20);
+        qToBigEndian<quint32>(1000 * movieScale, bytes.data() + movie + 24);
+        qToBigEndian<quint32>(1000 * movieScale, bytes.data() + boxes(bytes, "tkhd").value(0) + 28);
+        qToBigEndian<quint32>(1000 * qFromBigEndian<quint32>(bytes.constData() + media + 20), bytes.data() + media + 24);
+    });
+    ASSERT_GE(stated(path).second, 999.0);
+
+    EXPECT_NEAR(MediaProbe::probeClip(path).duration, 2.0, 1e-3);
+    EXPECT_TRUE(hasPoster(path, 0.5));
+}
+
+TEST_F(StreamEndTest, ACutFileLastsAsLongAsThePicturesItHolds)
+{
+    // A camera's fast-start MP4 cut at 60 %; a Matroska recording of 20 s
+    // cut at 40 % (its cues, at the end, gone); one cut right after its first frame.
+    const QString camera = make(QStringLiteral("camera.mp4"), QStringLiteral("320x240"), 150,
+                                h264 + QStringList{QStringLiteral("-movflags"), QStringLiteral("faststart")});
+    cut(camera, 0.6);
+    const QString recording = make(QStringLiteral("recording.mkv"), QStringLiteral("160x120"), 600, h264);
+    cut(recording, 0.4);
+    const QString single = make(QStringLiteral("single.mkv"), QStringLiteral("320x240"), 60, h264);
+    {
+        // Its first packet is its first frame, whose data ends a few bytes
+        // (its block's header) after its size past its position.
+        FFmpegFormat format;
+        FFmpegPacketPtr packet = makeFFmpegPacket();
+        ASSERT_TRUE(format.open(single) && av_read_frame(format.context(), packet.get()) >= 0);
+        cut(single, double(packet->pos + packet->size + 16) / double(QFileInfo(single).size()));
+    }
+
+    for (const QString &path : {camera, recording}) {
+        SCOPED_TRACE(path.toStdString());
+        const double end = lastFrame(path).second;
+        ASSERT_GT(end, 1.0);
+        const double duration = MediaProbe::probeClip(path).duration;
+        EXPECT_NEAR(duration, end, 0.5 / 30);
+        EXPECT_LT(duration, stated(path).second - 1.0);
+        EXPECT_TRUE(hasPoster(path, duration / 4));
+    }
+    // One frame's length, and its poster is that frame.
+    ASSERT_NEAR(stated(single).second, 2.0, 1e-3);
+    EXPECT_TRUE(hasPoster(single, MediaProbe::probeClip(single).duration / 4));
+    EXPECT_NEAR(MediaProbe::probeClip(single).duration, 1.0 / 30, 0.5 / 30);
+}
