@@ -236,7 +236,15 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
     // keeps no index, the packets up to the span's end tell them.
     if (m_format.keepsOwnKeyframeIndex())
         m_format.learnKeyframeFor(high);
-    std::optional<qint64> damagedKeyframeSeek; // where the span's keyframe was sought, when it came out damaged
+    // The span's keyframe when it came out damaged: where it was sought,
+    // and its decoding and presentation times.
+    struct DamagedKeyframe
+    {
+        qint64 seek;
+        qint64 decoded;
+        qint64 shown;
+    };
+    std::optional<DamagedKeyframe> damaged;
     {
         const std::optional<qint64> keyframe = m_format.keyframeAtOrBefore(target);
         const std::optional<qint64> latest = m_format.keyframeAtOrBefore(high);
@@ -250,7 +258,7 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
             if (frameIsFinal())
                 return true;
             if (frameIsDamaged())
-                damagedKeyframeSeek = seekTime;
+                damaged = DamagedKeyframe{*seekTime, m_format.firstPacketOfRun().value_or(m_frameTimestamp), m_frameTimestamp};
         }
     }
     // Decode on to the span, skipping what nobody sees on the way: a frame
@@ -269,8 +277,19 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
     // a damaged one, so none of them in the span is clean. The span's
     // keyframe alone is the best there is, for the cost of one frame rather
     // than of the damaged group.
-    if (damagedKeyframeSeek && m_frameTimestamp < low && frameIsDamaged() && standsAlone(m_frame.get()))
-        return seekTo(*damagedKeyframeSeek, error) && decodeOnlyNextPacket(error);
+    if (damaged && m_frameTimestamp < low && frameIsDamaged() && standsAlone(m_frame.get()))
+        return seekTo(damaged->seek, error) && decodeOnlyNextPacket(error);
+    // Clean frames of the span before that keyframe: frame threads decode
+    // ahead of the frame they hand out, and the damage they would meet in
+    // the keyframe would cast doubt on those frames. Nothing from it on is
+    // decoded on the way.
+    const bool stopBeforeDamage = damaged && !m_lastDecoded && damaged->shown > low && m_frameTimestamp < damaged->shown;
+    if (stopBeforeDamage)
+        setLastDecoded(damaged->decoded - 1);
+    const auto endStop = qScopeGuard([&] {
+        if (stopBeforeDamage)
+            setLastDecoded(std::nullopt);
+    });
     if (!decodeOnToSpan(low, error))
         return false;
     // A damaged frame: the same from further back, where it may come out clean.
