@@ -22,21 +22,6 @@ QStringList words(const char *line)
     return QString::fromLatin1(line).split(QLatin1Char(' '));
 }
 
-// The video packets of `source` from the first one decoded at `fromSeconds`
-// on (inside a group: no keyframe among the first ones), all shown
-// `shiftSeconds` earlier, into an MP4: the muxer starts the clip at 0 with
-// an edit list, and the packets before it are a pre-roll without a sync
-// sample at its start.
-quint32 readU32(const QByteArray &bytes, qsizetype at)
-{
-    return qFromBigEndian<quint32>(bytes.constData() + at);
-}
-
-void writeU32(QByteArray &bytes, qsizetype at, quint32 value)
-{
-    qToBigEndian(value, bytes.data() + at);
-}
-
 // Moves every picture of an MP4's only track `seconds` earlier in its
 // media (negative composition offsets) and its edit list's start with
 // them: the same clip, written as some phones write it. FFmpeg's demuxer
@@ -53,13 +38,13 @@ bool shiftCompositionOffsets(const QString &path, double seconds)
     const qsizetype elst = bytes.indexOf("elst");
     if (mdhd < 0 || ctts < 0 || elst < 0 || bytes[mdhd + 4] != 0 || bytes[elst + 4] != 0)
         return false;
-    const auto shift = quint32(std::lround(seconds * readU32(bytes, mdhd + 16)));
+    const auto at = [&](qsizetype offset) { return qFromBigEndian<quint32>(bytes.constData() + offset); };
+    const auto lessShift = [&](qsizetype offset, quint32 shift) { qToBigEndian(at(offset) - shift, bytes.data() + offset); };
+    const auto shift = quint32(std::lround(seconds * at(mdhd + 16)));
     bytes[ctts + 4] = 1; // signed offsets
-    for (quint32 i = 0, count = readU32(bytes, ctts + 8); i < count; ++i) {
-        const qsizetype offset = ctts + 12 + qsizetype(i) * 8 + 4;
-        writeU32(bytes, offset, readU32(bytes, offset) - shift);
-    }
-    writeU32(bytes, elst + 16, readU32(bytes, elst + 16) - shift); // the first edit's media time
+    for (quint32 i = 0, count = at(ctts + 8); i < count; ++i)
+        lessShift(ctts + 16 + qsizetype(i) * 8, shift);
+    lessShift(elst + 16, shift); // the first edit's media time
     return file.seek(0) && file.write(bytes) == bytes.size();
 }
 

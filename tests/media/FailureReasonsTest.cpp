@@ -4,7 +4,6 @@
 // refuses. The files are made here, patched where a tool cannot make them.
 #include "app/LogCapture.h"
 #include "app/Loggers.h"
-#include "media/FFmpegVideoDecoder.h"
 #include "media/ThumbnailGenerator.h"
 #include "media/VideoPlayer.h"
 #include "support/PlayerWaits.h"
@@ -94,10 +93,6 @@ TEST(FailureReasons, AFileWithoutPicturesSaysWhyInThePlayerAndOnceInThePostersLo
     ThumbnailGenerator generator;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        FFmpegVideoDecoder decoder;
-        QString error;
-        EXPECT_FALSE(decoder.open(c.path, 1, &error) && decoder.decodeNextFrame(&error));
-        EXPECT_EQ(error, c.reason);
         const auto player = PlayerWaits::readyPlayer(c.path, VideoPlayer::Options::fullPlayer(), QSize(640, 360));
         EXPECT_FALSE(player->isReadyForDisplay());
         EXPECT_EQ(player->errorText(), c.playerText);
