@@ -2,8 +2,8 @@
 
 #include "media/EncryptedMedia.h"
 #include "media/FFmpegError.h"
-#include "media/FFmpegFourCC.h"
 #include "media/FFmpegErrorLog.h"
+#include "media/FFmpegFourCC.h"
 #include "media/FFmpegFrameConverter.h"
 #include "media/MediaFileGate.h"
 
