@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -62,7 +63,8 @@ bool EncryptedMedia::boxesDeclareEncryption(const QString &path)
             boxSize = size - position; // to the end of the file
         }
         if (boxSize < headerSize)
-            return false; // not an ISO media file, or a damaged one
+            return false;                             // not an ISO media file, or a damaged one
+        boxSize = std::min(boxSize, size - position); // a truncated file's last box
         if (isOneOf(type, encryptionBoxes))
             return true;
         if (isOneOf(type, headerBoxes)) {
