@@ -1,7 +1,9 @@
 #include "media/FFmpegFormat.h"
 
+#include "media/EncryptedMedia.h"
 #include "media/FFmpegError.h"
 #include "media/FFmpegErrorLog.h"
+#include "media/FFmpegFourCC.h"
 #include "media/FFmpegFrameConverter.h"
 #include "media/MediaFileGate.h"
 
@@ -90,7 +92,13 @@ bool FFmpegFormat::openFile(const QString &path, QString *error)
     if (!MediaFileGate::admits(path, error))
         return false;
     // The "file:" prefix keeps a name such as "http:x.mp4" a local file name.
-    return openInput(QByteArrayLiteral("file:") + path.toUtf8(), nullptr, error);
+    if (openInput(QByteArrayLiteral("file:") + path.toUtf8(), nullptr, error))
+        return true;
+    // The demuxer refuses some encrypted files (sub-sample details it
+    // cannot read): their boxes tell why better than its error does.
+    if (error && EncryptedMedia::boxesDeclareEncryption(path))
+        *error = EncryptedMedia::errorText();
+    return false;
 }
 
 bool FFmpegFormat::open(const QString &path, QString *error, bool readStreamInfo)
@@ -337,7 +345,7 @@ FFmpegCodecContextPtr FFmpegFormat::openDecoder(AVStream *stream, int threadCoun
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         if (error)
-            *error = QStringLiteral("No decoder for the codec %1").arg(QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id)));
+            *error = QStringLiteral("The codec %1 is not supported").arg(codecText(stream->codecpar));
         return nullptr;
     }
     FFmpegCodecContextPtr context(avcodec_alloc_context3(codec));

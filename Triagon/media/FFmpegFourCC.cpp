@@ -69,3 +69,17 @@ quint32 videoFourCC(const AVFormatContext *format, const AVCodecParameters *para
         return derived;
     return fourCCFromCodecTag(parameters->codec_tag);
 }
+
+QString codecText(const AVCodecParameters *parameters)
+{
+    QString tag;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const char c = char((parameters->codec_tag >> shift) & 0xFFu);
+        if (c < 0x20 || c > 0x7e)
+            break;
+        tag += QLatin1Char(c);
+    }
+    if (tag.size() == 4 && tag.trimmed().size() > 0)
+        return tag;
+    return QString::fromUtf8(avcodec_get_name(parameters->codec_id));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 struct AVCodecParameters;
@@ -29,3 +30,8 @@ quint32 fourCCForCodec(int codecId, int profile);
 // their own, so it is derived from the codec, keeping the container's tag
 // only for codecs that have no QuickTime code.
 quint32 videoFourCC(const AVFormatContext *format, const AVCodecParameters *parameters);
+
+// A codec named for a message: its tag's four characters where the
+// container gives one (FFmpeg knows no codec of some, 'vvc1'), else FFmpeg's
+// name of it.
+QString codecText(const AVCodecParameters *parameters);

@@ -162,13 +162,13 @@ QImage FFmpegFrameConverter::convert(const AVFrame *frame, QSize maxSize, VideoO
         return fail("Unknown pixel format");
     const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
 
-    // For an odd width swscale works out the colours of every pixel from
-    // the full chroma row, several times slower: the frame is scaled one
-    // column wider and that column left out (its row padding holds it).
-    const QSize scaledEven(scaled.width() + scaled.width() % 2, scaled.height());
-    const bool downscale = scaledEven.width() < frame->width || scaledEven.height() < frame->height;
+    // Scaled to the size asked for, odd widths too (swscale then works out
+    // every pixel's colours from the full chroma row, slower but the
+    // picture: a frame scaled one column wider and cropped lost its last
+    // column and was stretched by one).
+    const bool downscale = scaled.width() < frame->width || scaled.height() < frame->height;
     const int flags = downscale ? SWS_AREA : SWS_BICUBIC;
-    SwsContext *scaler = scalerFor(frame->width, frame->height, source, scaledEven, flags);
+    SwsContext *scaler = scalerFor(frame->width, frame->height, source, scaled, flags);
     if (!scaler) {
         m_scaler = nullptr;
         return fail("Cannot convert this pixel format");
@@ -176,12 +176,12 @@ QImage FFmpegFrameConverter::convert(const AVFrame *frame, QSize maxSize, VideoO
     const int colorspace = swsColorspace(frame);
     const QSize sourceSize(frame->width, frame->height);
     if (scaler != m_scaler || colorspace != m_colorspace || int(fullRange) != m_sourceRange || sourceSize != m_sourceSize
-        || int(source) != m_sourceFormat || scaledEven != m_scaledSize) {
+        || int(source) != m_sourceFormat || scaled != m_scaledSize) {
         m_scaler = scaler;
         m_flags = flags;
         m_sourceSize = sourceSize;
         m_sourceFormat = int(source);
-        m_scaledSize = scaledEven;
+        m_scaledSize = scaled;
         if (!(descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
             // Output is full-range RGB; the source's matrix and range decide how it gets there.
             sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
@@ -191,7 +191,7 @@ QImage FFmpegFrameConverter::convert(const AVFrame *frame, QSize maxSize, VideoO
         m_sourceRange = fullRange;
     }
 
-    const int stride = paddedStride(scaledEven.width()); // the same as for scaled.width()
+    const int stride = paddedStride(scaled.width());
     auto *pixels = static_cast<uchar *>(PixelBufferPool::instance().take(size_t(stride) * size_t(scaled.height())));
     if (!pixels)
         return fail("Out of memory");
@@ -211,7 +211,7 @@ QImage FFmpegFrameConverter::convert(const AVFrame *frame, QSize maxSize, VideoO
         target->data[0] = pixels;
         target->linesize[0] = stride;
         target->format = AV_PIX_FMT_BGRA;
-        target->width = scaledEven.width();
+        target->width = scaled.width();
         target->height = scaled.height();
         if (sws_scale_frame(scaler, target.get(), frame) < 0)
             return fail("The scaler failed");

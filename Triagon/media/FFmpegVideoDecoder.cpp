@@ -497,7 +497,7 @@ bool FFmpegVideoDecoder::decodeNextFrame(QString *error)
     if (received == FFmpegReceiveResult::End) {
         m_atEnd = true;
         if (error)
-            *error = QStringLiteral("End of the video");
+            *error = QString::fromLatin1(m_hasFrame || !m_format.runsFromFileStart() ? "End of the video" : "The file holds no pictures");
         return false;
     }
     // The container's pixel aspect ratio wins over the codec's, as the

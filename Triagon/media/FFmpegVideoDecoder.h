@@ -85,9 +85,11 @@ public:
     bool seekExact(double seconds, QString *error = nullptr);
     // Lands on any frame shown between `seconds - before` and `seconds +
     // after`, preferring the one that costs least: a keyframe in that span,
-    // else the first frame reached in it from the keyframe before. Past the
-    // last frame it keeps the last frame. False when no frame could be
-    // decoded.
+    // else the first frame reached in it from the keyframe before. Never a
+    // frame before the first picture, and a damaged one only where no clean
+    // frame lies in the span (then the span's keyframe where it has one).
+    // Past the last frame it keeps the last frame. False when no frame
+    // could be decoded.
     bool seekNear(double seconds, double before, double after, QString *error = nullptr);
     // Faster and coarse: the first frame decoded from the keyframe at or before `seconds`.
     bool seekKeyframe(double seconds, QString *error = nullptr);

@@ -19,6 +19,13 @@ constexpr double decodeOnLimitSeconds = 1.0;
 // keyframe further, at most this often (B-frames are shown after the
 // keyframe they follow in the file, so the seek can land one keyframe late).
 constexpr int maxSeekRetries = 4;
+
+// A frame decoded without reference to others: damage it shows is its own,
+// and it passes on to every frame decoded after it up to the next such frame.
+bool standsAlone(const AVFrame *frame)
+{
+    return frame->key_frame || frame->pict_type == AV_PICTURE_TYPE_I;
+}
 } // namespace
 
 bool FFmpegVideoDecoder::seekTo(qint64 timestamp, QString *error)
@@ -214,9 +221,12 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
         return false;
     if (!std::isfinite(seconds))
         seconds = 0;
+    // Frames before the first picture (the pre-roll an edit list leaves
+    // out, decoded from a keyframe before it and often damaged) are no
+    // picture of the clip: the span begins at the first picture at most.
     const qint64 target = toTimestamp(seconds);
-    const qint64 low = toTimestamp(seconds - std::max(0.0, before));
-    const qint64 high = toTimestamp(seconds + std::max(0.0, after));
+    const qint64 high = toTimestamp(std::max(0.0, seconds + std::max(0.0, after)));
+    const qint64 low = std::min(high, toTimestamp(std::max(0.0, seconds - std::max(0.0, before))));
     const auto within = [&] { return m_hasFrame && m_frameTimestamp >= low && m_frameTimestamp <= high; };
     if (within())
         return true;
@@ -226,6 +236,15 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
     // keeps no index, the packets up to the span's end tell them.
     if (m_format.keepsOwnKeyframeIndex())
         m_format.learnKeyframeFor(high);
+    // The span's keyframe when it came out damaged: where it was sought,
+    // and its decoding and presentation times.
+    struct DamagedKeyframe
+    {
+        qint64 seek;
+        qint64 decoded;
+        qint64 shown;
+    };
+    std::optional<DamagedKeyframe> damaged;
     {
         const std::optional<qint64> keyframe = m_format.keyframeAtOrBefore(target);
         const std::optional<qint64> latest = m_format.keyframeAtOrBefore(high);
@@ -235,8 +254,12 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
             seekTime = target;
         else if (latest && *latest > target)
             seekTime = high;
-        if (seekTime && seekTo(*seekTime, error) && decodeOnlyNextPacket(error) && within() && frameIsFinal())
-            return true;
+        if (seekTime && seekTo(*seekTime, error) && decodeOnlyNextPacket(error) && within()) {
+            if (frameIsFinal())
+                return true;
+            if (frameIsDamaged())
+                damaged = DamagedKeyframe{*seekTime, m_format.firstPacketOfRun().value_or(m_frameTimestamp), m_frameTimestamp};
+        }
     }
     // Decode on to the span, skipping what nobody sees on the way: a frame
     // that no other refers to is decoded only when it is shown in the span,
@@ -247,7 +270,27 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
     const qint64 wantedFrom = std::min(low, toTimestamp(durationSeconds() - 1.0));
     setWantedFrames([wantedFrom](qint64 shown) { return shown >= wantedFrom; });
     const auto endSkipping = qScopeGuard([this] { setWantedFrames({}); });
-    if (!seekToKeyframeBefore(target, error) || !decodeOnToSpan(low, error))
+    if (!seekToKeyframeBefore(target, error))
+        return false;
+    // The span's own keyframe came out damaged, and so did the keyframe the
+    // landing went back to before the span: the frames between them follow
+    // a damaged one, so none of them in the span is clean. The span's
+    // keyframe alone is the best there is, for the cost of one frame rather
+    // than of the damaged group.
+    if (damaged && m_frameTimestamp < low && frameIsDamaged() && standsAlone(m_frame.get()))
+        return seekTo(damaged->seek, error) && decodeOnlyNextPacket(error);
+    // Clean frames of the span before that keyframe: frame threads decode
+    // ahead of the frame they hand out, and the damage they would meet in
+    // the keyframe would cast doubt on those frames. Nothing from it on is
+    // decoded on the way.
+    const bool stopBeforeDamage = damaged && !m_lastDecoded && damaged->shown > low && m_frameTimestamp < damaged->shown;
+    if (stopBeforeDamage)
+        setLastDecoded(damaged->decoded - 1);
+    const auto endStop = qScopeGuard([&] {
+        if (stopBeforeDamage)
+            setLastDecoded(std::nullopt);
+    });
+    if (!decodeOnToSpan(low, error))
         return false;
     // A damaged frame: the same from further back, where it may come out clean.
     while (frameIsDamaged() && canStartEarlier()) {

@@ -380,7 +380,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
     deliver(waiters, stopping.load() ? QImage() : poster);
 }
 
-FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *holdsSlot)
+FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *holdsSlot, QString *error)
 {
     std::list<Opening>::iterator opening;
     {
@@ -401,7 +401,7 @@ FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *hold
     };
     FFmpegFormat format;
     try {
-        format = assets.takeAsset(path);
+        format = assets.takeAsset(path, error);
     } catch (...) {
         finish();
         throw;

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -66,7 +67,9 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     QImage decodeFromPool(const Job &job, bool *holdsSlot, bool *requeued);
     // Takes the file's asset, opened now when it is not kept; false in
     // *holdsSlot when the slot was given back meanwhile.
-    FFmpegFormat openAsset(const QString &path, bool *holdsSlot);
+    FFmpegFormat openAsset(const QString &path, bool *holdsSlot, QString *error);
+    // Logs why a poster of path cannot be made, once a file.
+    void logFailure(const QString &path, const QString &reason);
     // Puts a request whose slot was given back first in line again; false
     // when the generator is stopping.
     bool requeue(const Job &job);
@@ -100,6 +103,7 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     QMutex mutex;
     QWaitCondition backgroundIdle;
     QHash<QString, QList<Waiter>> inFlight;
+    QSet<QString> failuresLogged; // files whose failed poster was logged
     // The key each withdrawable waiter of inFlight waits for.
     QHash<Ticket, QString> tickets;
     Ticket lastTicket = 0;

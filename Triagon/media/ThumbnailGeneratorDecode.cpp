@@ -1,8 +1,10 @@
 #include "media/ThumbnailGenerator.h"
 
+#include "app/Loggers.h"
 #include "media/FFmpegVideoDecoder.h"
 #include "media/ThumbnailGeneratorCore.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -72,9 +74,12 @@ QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot,
 {
     if (job.background)
         lowerThisThread();
-    FFmpegFormat format = openAsset(job.path, holdsSlot);
-    if (!format.isOpen() || !format.videoStream())
+    QString error;
+    FFmpegFormat format = openAsset(job.path, holdsSlot, &error);
+    if (!format.isOpen() || !format.videoStream()) {
+        logFailure(job.path, format.isOpen() ? QStringLiteral("The file holds no video") : error);
         return {};
+    }
     if (!*holdsSlot) {
         // The slot went to other posters while the file took long to open:
         // the file waits in the asset pool, the request for a slot.
@@ -98,7 +103,7 @@ QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot,
     QImage poster;
     FFmpegVideoDecoder decoder;
     decoder.setInterruptFlag(&stopping);
-    if (decoder.open(std::move(format), threads) && decoder.seekNear(job.frameTime, timeTolerance, timeTolerance)
+    if (decoder.open(std::move(format), threads, &error) && decoder.seekNear(job.frameTime, timeTolerance, timeTolerance, &error)
         && !beyondTheClip(decoder, job.frameTime)) {
         std::unique_ptr<PosterAssetPool::Generator> generator = assets.takeGenerator(job.path, job.maxSize);
         poster = decoder.frameImage(generator->converter, generator->maximumSize);
@@ -108,9 +113,26 @@ QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot,
         return poster;
     }
     this->threads.give(threads);
+    // A time past the last frame is no fault of the file; an interrupted
+    // decode none at all.
+    if (!error.isEmpty() && !decoder.interrupted() && !stopping.load())
+        logFailure(job.path, error);
     // A file that opened keeps its place: a frame that cannot be made at one
     // time may well be made at another.
     if (decoder.hasFile() && !decoder.interrupted())
         assets.returnAsset(job.path, decoder.takeFormat());
     return poster;
+}
+
+void ThumbnailGenerator::Core::logFailure(const QString &path, const QString &reason)
+{
+    {
+        QMutexLocker lock(&mutex);
+        if (stopping.load() || failuresLogged.contains(path))
+            return;
+        failuresLogged.insert(path);
+    }
+    // The card shows no picture and says nothing: the log is where a user or
+    // a report finds why, as for the player.
+    qCWarning(sessionLogger).noquote() << QStringLiteral("No poster of %1: %2").arg(QFileInfo(path).fileName(), reason);
 }

@@ -1,0 +1,193 @@
+// Posters as the clip shows them: never the pre-roll before an edit list's
+// start nor a damaged frame where a clean one lies within the tolerance,
+// and every column of a picture of odd width. The files are made here.
+#include "media/FFmpegFrameConverter.h"
+#include "media/FFmpegVideoDecoder.h"
+#include "media/ThumbnailGenerator.h"
+#include "support/DamagedKeyframes.h"
+#include "support/TestMedia.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QStringList words(const char *line)
+{
+    return QString::fromLatin1(line).split(QLatin1Char(' '));
+}
+
+// Moves every picture of an MP4's only track `seconds` earlier in its
+// media (negative composition offsets) and its edit list's start with
+// them: the same clip, written as some phones write it. FFmpeg's demuxer
+// then keeps the frames that lie within that shift before the edit's
+// start, at negative times.
+bool shiftCompositionOffsets(const QString &path, double seconds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype mdhd = bytes.indexOf("mdhd");
+    const qsizetype ctts = bytes.indexOf("ctts");
+    const qsizetype elst = bytes.indexOf("elst");
+    if (mdhd < 0 || ctts < 0 || elst < 0 || bytes[mdhd + 4] != 0 || bytes[elst + 4] != 0)
+        return false;
+    const auto at = [&](qsizetype offset) { return qFromBigEndian<quint32>(bytes.constData() + offset); };
+    const auto lessShift = [&](qsizetype offset, quint32 shift) { qToBigEndian(at(offset) - shift, bytes.data() + offset); };
+    const auto shift = quint32(std::lround(seconds * at(mdhd + 16)));
+    bytes[ctts + 4] = 1; // signed offsets
+    for (quint32 i = 0, count = at(ctts + 8); i < count; ++i)
+        lessShift(ctts + 16 + qsizetype(i) * 8, shift);
+    lessShift(elst + 16, shift); // the first edit's media time
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+// The ffmpeg tool's first frame of path through `filter`, as an image.
+QImage toolFrame(const QString &folder, const QString &path, const QString &filter)
+{
+    const QString png = folder + QStringLiteral("/tool.png");
+    QFile::remove(png);
+    QStringList arguments{QStringLiteral("-i"), path, QStringLiteral("-frames:v"), QStringLiteral("1")};
+    if (!filter.isEmpty())
+        arguments << QStringLiteral("-vf") << filter;
+    if (!TestMedia::runFfmpeg(arguments << png))
+        return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// Peak signal-to-noise ratio of two pictures of one size over their colours, in dB.
+double psnr(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += double(d) * d;
+        }
+    }
+    const double mean = squares / (3.0 * a.width() * a.height());
+    return mean <= 0 ? 100 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+} // namespace
+
+TEST(CleanPosters, AnEditListsPreRollIsNoPosterOfTheClip)
+{
+    // Cut at 1.5 s without decoding, a keyframe every 4 s: the edit list
+    // starts inside the first group, and the frames before its start that
+    // the demuxer keeps show at negative times.
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mp4"));
+    const QString cut = dir.filePath(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(TestMedia::lavfiClip(source, QStringLiteral("testsrc2=size=320x240:rate=30"), 6,
+                                     words("-c:v libx264 -g 120 -keyint_min 120 -sc_threshold 0 -pix_fmt yuv420p")));
+    ASSERT_TRUE(TestMedia::runFfmpeg(
+        {QStringLiteral("-ss"), QStringLiteral("1.5"), QStringLiteral("-i"), source, QStringLiteral("-c"), QStringLiteral("copy"), cut}));
+    ASSERT_TRUE(shiftCompositionOffsets(cut, 0.5));
+    FFmpegVideoDecoder first;
+    ASSERT_TRUE(first.open(cut, 1));
+    ASSERT_TRUE(first.seekExact(0.0));
+    ASSERT_NEAR(first.frameTime(), 0.0, 1e-9);
+    const QImage firstPicture = first.frameImage();
+    ThumbnailGenerator generator;
+    for (const double seconds : {0.01, 0.1, 0.3}) {
+        SCOPED_TRACE(seconds);
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(cut, 1));
+        ASSERT_TRUE(decoder.seekNear(seconds, ThumbnailGenerator::timeTolerance, ThumbnailGenerator::timeTolerance));
+        EXPECT_GE(decoder.frameTime(), 0.0);
+        EXPECT_FALSE(decoder.frameIsDamaged());
+        QFuture<QImage> poster = generator.thumbnail(cut, seconds, QSize(320, 240));
+        poster.waitForFinished();
+        EXPECT_EQ(poster.result(), firstPicture);
+    }
+}
+
+TEST(CleanPosters, ADamagedKeyframeAtThePostersTimeGivesWayToCleanFramesBeforeIt)
+{
+    // A keyframe every 2 s; the one at 4 s damaged, and in a second file the
+    // one at 2 s too, so that no frame within the tolerance is clean there.
+    QTemporaryDir dir;
+    const QString healthy = dir.filePath(QStringLiteral("healthy.mp4"));
+    ASSERT_TRUE(TestMedia::lavfiClip(healthy, QStringLiteral("testsrc2=size=320x240:rate=30"), 8,
+                                     words("-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0 -pix_fmt yuv420p")));
+    struct Case
+    {
+        QList<double> damaged;
+        double seconds;
+        bool clean;   // a clean frame within the tolerance is there
+        double shown; // the frame shown at most this late
+    };
+    const QList<Case> cases{{{4.0}, 4.0, true, 4.0 - 1 / 60.0}, {{4.0}, 4.3, true, 4.0 - 1 / 60.0}, {{2.0, 4.0}, 4.0, false, 4.0}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        SCOPED_TRACE(c.damaged.size());
+        const QString path = dir.filePath(QStringLiteral("damaged%1.mp4").arg(++n));
+        QList<double> hit;
+        ASSERT_TRUE(QFile::copy(healthy, path));
+        ASSERT_TRUE(DamagedKeyframes::damage(path, c.damaged, 1500, nullptr, &hit));
+        ASSERT_EQ(hit, c.damaged);
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, FFmpegVideoDecoder::oneOffThreadCount()));
+        const quint64 before = FFmpegVideoDecoder::framesDecodedInProcess();
+        ASSERT_TRUE(decoder.seekNear(c.seconds, ThumbnailGenerator::timeTolerance, ThumbnailGenerator::timeTolerance));
+        EXPECT_EQ(decoder.frameIsDamaged(), !c.clean);
+        EXPECT_GE(decoder.frameTime(), c.seconds - ThumbnailGenerator::timeTolerance - 1e-9);
+        EXPECT_LE(decoder.frameTime(), c.shown + 1e-9);
+        if (!c.clean) {
+            // The damaged keyframe itself: a few frames of work, not the
+            // damaged group of sixty before it.
+            EXPECT_NEAR(decoder.frameTime(), 4.0, 1e-9);
+            EXPECT_LE(FFmpegVideoDecoder::framesDecodedInProcess() - before, 6u);
+        }
+    }
+}
+
+TEST(CleanPosters, PicturesOfOddWidthKeepEveryColumn)
+{
+    // Each against the ffmpeg tool's frame at that size: a 161x121 VP9 at
+    // its own size, and a 1080x720 clip in a 480x270 card (405 wide), as a
+    // poster and through a player's converter of several threads.
+    QTemporaryDir dir;
+    const QString vp9 = dir.filePath(QStringLiteral("odd.webm"));
+    const QString wide = dir.filePath(QStringLiteral("1080x720.mp4"));
+    ASSERT_TRUE(TestMedia::lavfiClip(vp9, QStringLiteral("testsrc=size=161x121:rate=30"), 0.5,
+                                     words("-c:v libvpx-vp9 -deadline realtime -pix_fmt yuv420p")));
+    ASSERT_TRUE(TestMedia::lavfiClip(wide, QStringLiteral("testsrc2=size=1080x720:rate=30"), 0.5,
+                                     words("-c:v libx264 -preset ultrafast -pix_fmt yuv420p")));
+    struct Case
+    {
+        QString path;
+        QSize box;
+        QSize size;
+        QString filter; // the tool's scaling (its 720-line pictures take the HD matrix as the converter does)
+    };
+    const QList<Case> cases{
+        {vp9, QSize(161, 121), QSize(161, 121), {}},
+        {wide, QSize(480, 270), QSize(405, 270), QStringLiteral("scale=405:270:flags=area:in_color_matrix=bt709:out_color_matrix=bt709")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QImage expected = toolFrame(dir.path(), c.path, c.filter);
+        ASSERT_EQ(expected.size(), c.size);
+        const QImage poster = ThumbnailGenerator::decodePoster(c.path, 0.01, c.box);
+        ASSERT_EQ(poster.size(), c.size);
+        EXPECT_GT(psnr(poster.convertToFormat(QImage::Format_RGB32), expected), 45.0);
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(c.path, 1));
+        ASSERT_TRUE(decoder.decodeNextFrame());
+        FFmpegFrameConverter player(4);
+        EXPECT_GT(psnr(decoder.frameImage(player, c.box).convertToFormat(QImage::Format_RGB32), expected), 45.0);
+    }
+}
