@@ -3,16 +3,15 @@
 #include "media/FFmpegVideoDecoder.h"
 #include "media/MediaProbe.h"
 #include "media/PictureSpacing.h"
+#include "support/FileBytes.h"
 #include "support/TestMedia.h"
 
-#include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
 {
-    struct Case
+    const struct
     {
         const char *name;
         const char *rate; // the source's
@@ -22,8 +21,7 @@ TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
         quint32 defaultDuration; // nanoseconds, set in Matroska's header (FFmpeg's rate and blocks' durations)
         bool headerOnly;         // cut after the movie header: a track without frames
         double expected;
-    };
-    const Case cases[] = {
+    } cases[] = {
         {"blocks.mkv", "30", 30, "-c:v libx264 -preset ultrafast", "", 1000000, false, 30},
         // 29.97 in milliseconds, claimed at the nearest millisecond (30.30).
         {"ntsc.webm", "30000/1001", 21, "-c:v libvpx-vp9", "", 33000000, false, 30000.0 / 1001},
@@ -31,40 +29,33 @@ TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
         {"short.mp4", "24", 12, "-c:v libx264 -preset ultrafast", "-bsf:v setts=duration=if(eq(N\\,11)\\,1\\,DURATION)", 0, false, 24},
         // A phone's: 1/30 s in 1/600, a few frames dropped, a step a tick long.
         {"gaps.mp4", "30", 60,
-         "-c:v libx264 -preset ultrafast -vf select='not(eq(n\\,10)+eq(n\\,11)+eq(n\\,40))' -fps_mode passthrough -video_track_timescale "
-         "600 "
-         "-bsf:v setts=ts=TS+if(gte(N\\,30)\\,1\\,0)",
+         "-c:v libx264 -preset ultrafast -vf select='not(eq(n\\,10)+eq(n\\,11)+eq(n\\,40))' -fps_mode passthrough "
+         "-video_track_timescale 600 -bsf:v setts=ts=TS+if(gte(N\\,30)\\,1\\,0)",
          "", 0, false, 30},
         {"init.mp4", "30", 30, "-c:v libx264 -preset ultrafast -movflags frag_keyframe+empty_moov", "", 0, true, 0},
     };
-    const auto arguments = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); };
     QTemporaryDir dir;
-    for (const Case &test : cases) {
+    for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
         const QString path = dir.filePath(QString::fromLatin1(test.name));
         const QString made = *test.copying ? path + QStringLiteral(".source.mp4") : path;
-        ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                     QStringLiteral("testsrc2=size=160x120:rate=%1").arg(QLatin1String(test.rate)),
-                                                     QStringLiteral("-frames:v"), QString::number(test.frames)}
-                                         + arguments(test.coding) + QStringList{made}));
+        ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i")
+                                         << QStringLiteral("testsrc2=size=160x120:rate=%1").arg(QLatin1String(test.rate))
+                                         << QStringLiteral("-frames:v") << QString::number(test.frames) << TestMedia::words(test.coding)
+                                         << made));
         if (*test.copying) {
-            ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), made, QStringLiteral("-c"), QStringLiteral("copy")}
-                                             + arguments(test.copying) + QStringList{path}));
+            ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), made} + TestMedia::words("-c copy")
+                                             + TestMedia::words(test.copying) + QStringList{path}));
         }
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        if (test.defaultDuration) {
-            const qsizetype at = bytes.indexOf(QByteArray::fromHex("23E38384"));
-            ASSERT_GE(at, 0);
-            qToBigEndian<quint32>(test.defaultDuration, bytes.data() + at + 4);
-            ASSERT_TRUE(file.seek(0) && file.write(bytes) == bytes.size());
-        }
-        if (test.headerOnly) {
-            const qsizetype moov = bytes.indexOf("moov") - 4;
-            ASSERT_TRUE(moov > 0 && file.resize(moov + qFromBigEndian<quint32>(bytes.constData() + moov)));
-        }
-        file.close();
+        ASSERT_TRUE(FileBytes::patch(path, [&](QByteArray &bytes) {
+            const qsizetype duration = bytes.indexOf(QByteArray::fromHex("23E38384"));
+            if (test.defaultDuration && duration >= 0)
+                FileBytes::setU32(bytes, duration + 4, test.defaultDuration);
+            const qint64 moov = FileBytes::box(bytes, "moov");
+            if (test.headerOnly && moov > 0)
+                bytes.truncate(moov + FileBytes::u32(bytes, moov));
+            return (!test.defaultDuration || duration >= 0) && (!test.headerOnly || moov > 0);
+        }));
         {
             // The rate the header claims is another (its average, or its time scale).
             FFmpegFormat format;

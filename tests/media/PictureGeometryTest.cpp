@@ -21,11 +21,7 @@
 
 namespace {
 
-// The ffmpeg tool's arguments, written as on its command line.
-QStringList words(const char *line)
-{
-    return QString::fromLatin1(line).split(QLatin1Char(' '));
-}
+const auto words = TestMedia::words;
 
 const QStringList h264 = words("-c:v libx264 -preset ultrafast -pix_fmt yuv420p");
 

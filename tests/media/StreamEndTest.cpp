@@ -5,13 +5,12 @@
 #include "media/FFmpegVideoDecoder.h"
 #include "media/MediaProbe.h"
 #include "media/ThumbnailGenerator.h"
+#include "support/FileBytes.h"
 #include "support/TestMedia.h"
 
-#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,29 +20,7 @@
 
 namespace {
 
-const QStringList h264{QStringLiteral("-c:v"),      QStringLiteral("libx264"), QStringLiteral("-preset"),
-                       QStringLiteral("ultrafast"), QStringLiteral("-g"),      QStringLiteral("15")};
-const QString fragmentFlags = QStringLiteral("frag_keyframe+empty_moov+default_base_moof");
-
-// Where the boxes of `type` start in an MP4's bytes, at any depth.
-QList<qint64> boxes(const QByteArray &bytes, const char *type, qint64 from = 0, qint64 to = -1)
-{
-    static const QByteArrayList holders{"moov", "trak", "mdia", "minf", "stbl", "mvex", "moof", "traf"};
-    QList<qint64> found;
-    to = to < 0 ? bytes.size() : to;
-    for (qint64 at = from; at + 8 <= to;) {
-        const qint64 size = qFromBigEndian<quint32>(bytes.constData() + at);
-        const QByteArray name = bytes.mid(at + 4, 4);
-        if (size < 8 || at + size > to)
-            break;
-        if (name == type)
-            found << at;
-        if (holders.contains(name))
-            found << boxes(bytes, type, at + 8, at + size);
-        at += size;
-    }
-    return found;
-}
+const QStringList h264 = TestMedia::words("-c:v libx264 -preset ultrafast -g 15");
 
 bool hasPoster(const QString &path, double seconds)
 {
@@ -92,15 +69,14 @@ protected:
     }
     // A fragmented MP4 of `frames` at 30 fps, its bytes changed by `change`.
     static QString fragmentedFile(const QString &name, const std::function<void(QByteArray &bytes)> &change, int frames = 60,
-                                  const QString &flags = QString())
+                                  const char *flags = "")
     {
-        const QString path = make(name, QStringLiteral("160x120"), frames,
-                                  h264 + QStringList{QStringLiteral("-movflags"), fragmentFlags + flags});
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        change(bytes);
-        EXPECT_TRUE(file.seek(0) && file.write(bytes) == bytes.size());
+        const QString movflags = QStringLiteral("frag_keyframe+empty_moov+default_base_moof") + QLatin1String(flags);
+        const QString path = make(name, QStringLiteral("160x120"), frames, h264 + QStringList{QStringLiteral("-movflags"), movflags});
+        EXPECT_TRUE(FileBytes::patch(path, [&](QByteArray &bytes) {
+            change(bytes);
+            return true;
+        }));
         return path;
     }
     // What FFmpeg says of the video stream: its start and length, in seconds.
@@ -203,15 +179,14 @@ TEST_F(StreamEndTest, FragmentsThatStartLateLastFromTheirFirstPicture)
     // its segment index's, which has its fragments read only as it plays)
     // start at 10 s.
     const auto later = [](QByteArray &bytes) {
-        const quint32 timescale = qFromBigEndian<quint32>(bytes.constData() + boxes(bytes, "mdhd").value(0) + 20);
-        for (const qint64 at : boxes(bytes, "tfdt") + boxes(bytes, "sidx")) { // version 1: 64-bit times
+        const quint32 timescale = FileBytes::u32(bytes, FileBytes::box(bytes, "mdhd") + 20);
+        for (const qint64 at : FileBytes::boxes(bytes, "tfdt") + FileBytes::boxes(bytes, "sidx")) { // version 1: 64-bit times
             const qint64 time = at + (bytes.mid(at + 4, 4) == "sidx" ? 20 : 12);
-            qToBigEndian<quint64>(qFromBigEndian<quint64>(bytes.constData() + time) + 10ull * timescale, bytes.data() + time);
+            FileBytes::setU64(bytes, time, FileBytes::u64(bytes, time) + 10ull * timescale);
         }
     };
-    for (const auto &[path, seconds] :
-         {std::pair{fragmentedFile(QStringLiteral("late.mp4"), later), 2.0},
-          std::pair{fragmentedFile(QStringLiteral("indexed.mp4"), later, 300, QStringLiteral("+global_sidx")), 10.0}}) {
+    for (const auto &[path, seconds] : {std::pair{fragmentedFile(QStringLiteral("late.mp4"), later), 2.0},
+                                        std::pair{fragmentedFile(QStringLiteral("indexed.mp4"), later, 300, "+global_sidx"), 10.0}}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_NEAR(stated(path).first, 10.0, 1e-3);
         ASSERT_NEAR(stated(path).second, 10.0 + seconds, 1e-3);
@@ -232,12 +207,11 @@ TEST_F(StreamEndTest, AHeaderThatStatesFarMoreThanItsSamplesLastsAsLongAsThey)
     // The movie, the track and the media each claim 1000 s (version 0
     // headers: 32-bit durations; the track's in the movie's time scale).
     const QString path = fragmentedFile(QStringLiteral("claims.mp4"), [](QByteArray &bytes) {
-        const qint64 movie = boxes(bytes, "mvhd").value(0);
-        const qint64 media = boxes(bytes, "mdhd").value(0);
-        const quint32 movieScale = qFromBigEndian<quint32>(bytes.constData() + movie + 20);
-        qToBigEndian<quint32>(1000 * movieScale, bytes.data() + movie + 24);
-        qToBigEndian<quint32>(1000 * movieScale, bytes.data() + boxes(bytes, "tkhd").value(0) + 28);
-        qToBigEndian<quint32>(1000 * qFromBigEndian<quint32>(bytes.constData() + media + 20), bytes.data() + media + 24);
+        const qint64 movie = FileBytes::box(bytes, "mvhd"), media = FileBytes::box(bytes, "mdhd");
+        const quint32 movieLength = 1000 * FileBytes::u32(bytes, movie + 20);
+        FileBytes::setU32(bytes, movie + 24, movieLength);
+        FileBytes::setU32(bytes, FileBytes::box(bytes, "tkhd") + 28, movieLength);
+        FileBytes::setU32(bytes, media + 24, 1000 * FileBytes::u32(bytes, media + 20));
     });
     ASSERT_GE(stated(path).second, 999.0);
 
@@ -250,7 +224,7 @@ TEST_F(StreamEndTest, ACutFileLastsAsLongAsThePicturesItHolds)
     // A camera's fast-start MP4 cut at 60 %; a Matroska recording of 20 s
     // cut at 40 % (its cues, at the end, gone); one cut right after its first frame.
     const QString camera = make(QStringLiteral("camera.mp4"), QStringLiteral("320x240"), 150,
-                                h264 + QStringList{QStringLiteral("-movflags"), QStringLiteral("faststart")});
+                                h264 + TestMedia::words("-movflags faststart"));
     cut(camera, 0.6);
     const QString recording = make(QStringLiteral("recording.mkv"), QStringLiteral("160x120"), 600, h264);
     cut(recording, 0.4);

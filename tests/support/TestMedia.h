@@ -57,4 +57,6 @@ public:
     // 320x240 30 fps H.264 without sound, `seconds` long; made once per build
     // folder like the files above, under a name made of the colour and length.
     static QString solidClip(const QString &color, double seconds);
+    // The ffmpeg tool's arguments written as on its command line, split at spaces.
+    static QStringList words(const char *line) { return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 };

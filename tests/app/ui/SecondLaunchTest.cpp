@@ -345,18 +345,16 @@ TEST_F(SecondLaunch, ALaunchWithAnotherRuntimeFolderSaysSoWithoutWaiting)
     const QByteArray fallback = QFile::encodeName(temporary) + "/runtime-" + QByteArray(::getpwuid(::geteuid())->pw_name);
     const QByteArray remedy =
         "Start Triagon with the same XDG_RUNTIME_DIR as the running one, or quit the running Triagon and open it again.\n";
+    const QByteArray elsewhere = "The running Triagon listens in another runtime folder (" + QFile::encodeName(runtime)
+                                 + ") than this launch's (" + fallback + "). ";
     const struct
     {
         QString runtime; // empty: unset
         bool deadHoldersRecord;
         QByteArray cause;
     } cases[] = {
-        {QString(), false,
-         "The running Triagon listens in another runtime folder (" + QFile::encodeName(runtime) + ") than this launch's (" + fallback
-             + "). "},
-        {root ? others : QString(), false,
-         "The running Triagon listens in another runtime folder (" + QFile::encodeName(runtime) + ") than this launch's (" + fallback
-             + "). "},
+        {QString(), false, elsewhere},
+        {root ? others : QString(), false, elsewhere},
         {QString(), true,
          "The running Triagon does not listen in this launch's runtime folder (" + fallback + "): it was started with another one. "},
     };

@@ -18,35 +18,31 @@ TEST(RevealFolderHandler, EveryFormOfEnvIsJudgedByTheProgramItStarts)
     const QString folder = links.path();
     qputenv("TRIAGON_TEST_PROGRAM", "triagon");
     // Each form, with PROGRAM standing for what env starts.
-    const QString forms[] = {
-        QStringLiteral("env -u FOO PROGRAM %U"),
-        QStringLiteral("env --unset=FOO PROGRAM %U"),
-        QStringLiteral("env --unset FOO PROGRAM %U"),
-        QStringLiteral("env --uns=FOO PROGRAM %U"),
-        QStringLiteral("env -iu FOO PROGRAM %U"),
-        QStringLiteral("env -C /tmp PROGRAM %U"),
-        QStringLiteral("env --chdir=/tmp PROGRAM %U"),
-        QStringLiteral("env -i PROGRAM %U"),
-        QStringLiteral("env --ignore-environment PROGRAM %U"),
-        QStringLiteral("env - PROGRAM %U"),
-        QStringLiteral("env -- PROGRAM %U"),
-        QStringLiteral("env -v LANG=C PROGRAM %U"),
-        QStringLiteral("/usr/bin/env FOO=1 BAR= PROGRAM %U"),
-        QStringLiteral("env -S 'LANG=C PROGRAM %U'"),
-        QStringLiteral("env -S '-u FOO \"PROGRAM\" --flag\\_x # a comment'"),
-        QStringLiteral("env -iS'-C /tmp PROGRAM'"),
-        QStringLiteral("env --split-string='env -u FOO PROGRAM' %U"),
-        QStringLiteral("env -S '-C /' -u FOO PROGRAM %U"),
-        QStringLiteral("env -u FOO env -C / PROGRAM %U"),
-    };
-    for (const QString &form : forms) {
-        SCOPED_TRACE(form.toStdString());
-        for (const QString &program : {QStringLiteral("triagon"), QStringLiteral("/opt/triagon/bin/triagon")}) {
-            QString command = form;
-            EXPECT_TRUE(RevealFolderHandler::commandMayRunTriagon(command.replace(QStringLiteral("PROGRAM"), program)));
+    const char *forms[] = {"env -u FOO PROGRAM %U",
+                           "env --unset=FOO PROGRAM %U",
+                           "env --unset FOO PROGRAM %U",
+                           "env --uns=FOO PROGRAM %U",
+                           "env -iu FOO PROGRAM %U",
+                           "env -C /tmp PROGRAM %U",
+                           "env --chdir=/tmp PROGRAM %U",
+                           "env -i PROGRAM %U",
+                           "env --ignore-environment PROGRAM %U",
+                           "env - PROGRAM %U",
+                           "env -- PROGRAM %U",
+                           "env -v LANG=C PROGRAM %U",
+                           "/usr/bin/env FOO=1 BAR= PROGRAM %U",
+                           "env -S 'LANG=C PROGRAM %U'",
+                           "env -S '-u FOO \"PROGRAM\" --flag\\_x # a comment'",
+                           "env -iS'-C /tmp PROGRAM'",
+                           "env --split-string='env -u FOO PROGRAM' %U",
+                           "env -S '-C /' -u FOO PROGRAM %U",
+                           "env -u FOO env -C / PROGRAM %U"};
+    for (const char *form : forms) {
+        SCOPED_TRACE(form);
+        for (const char *program : {"triagon", "/opt/triagon/bin/triagon", "files"}) {
+            const QString command = QString::fromLatin1(form).replace(QStringLiteral("PROGRAM"), QLatin1String(program));
+            EXPECT_EQ(RevealFolderHandler::commandMayRunTriagon(command), qstrcmp(program, "files") != 0) << program;
         }
-        QString command = form;
-        EXPECT_FALSE(RevealFolderHandler::commandMayRunTriagon(command.replace(QStringLiteral("PROGRAM"), QStringLiteral("files"))));
     }
 
     const struct
