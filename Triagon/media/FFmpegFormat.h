@@ -242,8 +242,18 @@ private:
     // keyframe of `streamIndex` at or before `timestamp` by its byte position
     // (to the start before the first).
     bool seekByPosition(int streamIndex, qint64 timestamp, QString *error);
-    // Makes the file's index unless it is made; false when interrupted.
-    bool makeSeeklessIndex();
+    // Makes the file's index unless it is made: the one pass through the
+    // file for all its readers; false when interrupted.
+    bool makeSeeklessIndex(const std::shared_ptr<SeeklessIndex> &index);
+    // Matroska: the seek of the video to its start, once, which reads the
+    // cues and tells whether the file's seeks work (see refusesSeeks()).
+    bool checkSeeks(QString *error);
+    // Matroska without cues: makes sure the demuxer's index reaches near
+    // `timestamp` of the stream, from the file's pass (taken over, made
+    // when needed), so that its seek does not read on through the file up
+    // to it. False when interrupted.
+    bool indexReaches(int streamIndex, qint64 timestamp, QString *error);
+    void takeOverEntries(const SeeklessIndex &index);
     // Moves the read position to the packet at byte `position`, by a seek
     // when `seek` (to a Matroska packet's cluster), else on from where
     // reading stands; false when reading takes up past it.
