@@ -438,9 +438,15 @@ bool BackwardReader::readPiece(Reader &reader, const Course &sweep, quint64 seri
         if (timestamp > piece.to)
             break;
         // Frames shown before the piece's keyframe belong to the piece
-        // before (and lack the pictures they refer to); a damaged frame is
-        // left for the player's own decoder, which decodes it from further
-        // back, unless it is the best there is.
+        // before (and lack the pictures they refer to). A damaged frame is
+        // decoded again from the keyframe before, as a landing does: what it
+        // comes out as then (playing forwards shows the same) is the best
+        // there is, and the player's own decoder need not land there itself.
+        if (keeps(timestamp) && decoder.frameIsDamaged() && decoder.canStartEarlier()) {
+            if (!decoder.startEarlier())
+                break;
+            continue;
+        }
         if (!decoder.isSkipping() && keeps(timestamp) && decoder.frameIsFinal()) {
             Frame made;
             made.timestamp = timestamp;
