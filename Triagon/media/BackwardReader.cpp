@@ -431,6 +431,10 @@ bool BackwardReader::readPiece(Reader &reader, const Course &sweep, quint64 seri
     // only estimated from an index, decoding still covers the whole piece.
     if (!decoder.seekToKeyframeBefore(piece.from))
         return true;
+    // Landed before the piece's keyframe (it does not decode, or is only
+    // estimated): every frame is decoded, for the frames that follow may
+    // be the piece's at once (after a stretch that holds no pictures).
+    const bool skips = decoder.frameTimestamp() >= piece.from;
     while (true) {
         if (!wanted(serial, piece))
             return false;
@@ -438,15 +442,9 @@ bool BackwardReader::readPiece(Reader &reader, const Course &sweep, quint64 seri
         if (timestamp > piece.to)
             break;
         // Frames shown before the piece's keyframe belong to the piece
-        // before (and lack the pictures they refer to). A damaged frame is
-        // decoded again from the keyframe before, as a landing does: what it
-        // comes out as then (playing forwards shows the same) is the best
-        // there is, and the player's own decoder need not land there itself.
-        if (keeps(timestamp) && decoder.frameIsDamaged() && decoder.canStartEarlier()) {
-            if (!decoder.startEarlier())
-                break;
-            continue;
-        }
+        // before (and lack the pictures they refer to); a damaged frame is
+        // left for the player's own decoder, which decodes it from further
+        // back, unless it is the best there is.
         if (!decoder.isSkipping() && keeps(timestamp) && decoder.frameIsFinal()) {
             Frame made;
             made.timestamp = timestamp;
@@ -457,7 +455,7 @@ bool BackwardReader::readPiece(Reader &reader, const Course &sweep, quint64 seri
             if (!made.image.isNull())
                 hand(serial, std::move(made));
         }
-        decoder.setSkipNonReference(!sparse && timestamp < skipBefore);
+        decoder.setSkipNonReference(!sparse && skips && timestamp < skipBefore);
         if (!decoder.decodeNextFrame())
             break; // the end of the file, or a frame that cannot be read
     }

@@ -6,6 +6,7 @@
 // takes long never holds up another card; going backwards through the
 // damaged groups shows their frames, and back through a zeroed stretch what
 // playing forwards shows there. Work is counted in frames decoded.
+#include "media/BackwardReader.h"
 #include "media/FFmpegVideoDecoder.h"
 #include "media/PooledDecoderBudget.h"
 #include "media/ThumbnailGenerator.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -161,6 +163,25 @@ TEST(DamagedLongFile, BackThroughAZeroedStretchShowsWhatPlayingForwardsShows)
     } while (forward.decodeNextFrame() && forward.frameTime() < 23);
     ASSERT_GT(made.size(), 2u);
     ASSERT_LT(made.size(), size_t(5 * group)); // the stretch holds no pictures
+
+    // The reader going back ahead of the player hands the damaged frames
+    // too, as playing forwards shows them, not only the clean ones.
+    BackwardReader reader(path, 1000, [] {});
+    BackwardReader::Course course;
+    course.anchor = forward.toTimestamp(22.9);
+    course.stride = forward.frameDurationTicks();
+    course.ahead = 3 * group * course.stride;
+    course.size = cardSize;
+    reader.follow(course);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isReading(); }, waitMs));
+    std::set<qint64> handed;
+    for (const BackwardReader::Frame &frame : reader.takeFrames())
+        handed.insert(std::llround(forward.toSeconds(frame.timestamp) * rate));
+    for (const qint64 frame : made) {
+        if (frame > 20 * rate && frame < 22 * rate) {
+            EXPECT_EQ(handed.count(frame), 1u) << frame;
+        }
+    }
 
     auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), cardSize);
     ASSERT_TRUE(seekAndWait(*player, 22.9));
