@@ -17,7 +17,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -46,43 +45,6 @@ qint64 bytesRead()
             return line.mid(6).trimmed().toLongLong();
     }
     return -1;
-}
-
-// A minute of frame numbers and a tone as a recorder writes Matroska to a
-// pipe: no cues, no duration; a keyframe every 2 s.
-bool makePipedMatroska(const QString &path)
-{
-    QProcess ffmpeg;
-    ffmpeg.setStandardOutputFile(path);
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"),
-                                            QStringLiteral("error"),
-                                            QStringLiteral("-nostdin"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("testsrc=size=320x180:rate=25"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("sine=f=440:r=16000"),
-                                            QStringLiteral("-vf"),
-                                            FrameNumberStrip::filter(),
-                                            QStringLiteral("-t"),
-                                            QStringLiteral("60"),
-                                            QStringLiteral("-c:v"),
-                                            QStringLiteral("libx264"),
-                                            QStringLiteral("-preset"),
-                                            QStringLiteral("ultrafast"),
-                                            QStringLiteral("-qp"),
-                                            QStringLiteral("0"),
-                                            QStringLiteral("-g"),
-                                            QStringLiteral("50"),
-                                            QStringLiteral("-c:a"),
-                                            QStringLiteral("aac"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("matroska"),
-                                            QStringLiteral("pipe:1")});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 } // namespace
@@ -143,61 +105,55 @@ TEST(SeeklessFiles, ThePassThroughTheFileEndsWhenItsReaderIsStopped)
 
 TEST(SeeklessFiles, AFileWithoutCuesIsReadThroughOnceForAllItsReaders)
 {
+    // A minute of frame numbers and a tone written as to a pipe (no cues,
+    // no duration), a keyframe every 2 s; its twin remuxed to MP4.
     QTemporaryDir dir;
     const QString piped = dir.filePath(QStringLiteral("piped.mkv"));
-    ASSERT_TRUE(makePipedMatroska(piped));
     const QString twin = dir.filePath(QStringLiteral("twin.mp4"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(QStringLiteral("-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=r=16000 -t 60 -vf %1 "
+                                                    "-c:v libx264 -preset ultrafast -qp 0 -g 50 -c:a aac -seekable 0 %2")
+                                         .arg(FrameNumberStrip::filter(), piped)
+                                         .split(QLatin1Char(' '))));
     ASSERT_TRUE(TestMedia::runFfmpeg({QStringLiteral("-i"), piped, QStringLiteral("-c"), QStringLiteral("copy"), twin}));
     const qint64 size = QFileInfo(piped).size();
     ASSERT_GT(size, 4'000'000);
 
-    // Each reader opens the file afresh, as the application's do: the
-    // import's poster, a fresh decoder's landing late in the file, the
-    // sound's landing, a click on the full player's timeline.
-    struct Reader
-    {
-        const char *name;
-        std::function<void(const QString &)> read;
+    // Readers opening the file afresh, as the application's do: the
+    // import's poster, a fresh decoder's landing, the sound's, a click on
+    // the full player's timeline.
+    const std::function<void(const QString &)> readers[] = {
+        [](const QString &path) {
+            ThumbnailGenerator generator;
+            QFuture<QImage> poster = generator.thumbnail(path, 30.0, pictureSize);
+            poster.waitForFinished();
+            EXPECT_NEAR(FrameNumberStrip::read(poster.result()), frameAt(30.0), ThumbnailGenerator::timeTolerance * frameRate);
+        },
+        [](const QString &path) {
+            FFmpegVideoDecoder decoder;
+            ASSERT_TRUE(decoder.open(path, 1) && decoder.seekExact(52.3));
+            EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frameAt(52.3));
+        },
+        [](const QString &path) {
+            AudioStreamDecoder sound;
+            ASSERT_EQ(sound.open(path, 16000, 1), AudioStreamDecoder::OpenResult::Opened);
+            EXPECT_GT(PlayerWaits::soundLevelAt(sound, 47.0), 0.05);
+        },
+        [](const QString &path) {
+            const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), pictureSize);
+            ASSERT_TRUE(PlayerWaits::seekAndWait(*player, 44.0));
+            EXPECT_EQ(FrameNumberStrip::read(player->currentFrame()), frameAt(44.0));
+        },
     };
-    const Reader readers[] = {
-        {"poster",
-         [](const QString &path) {
-             ThumbnailGenerator generator;
-             QFuture<QImage> poster = generator.thumbnail(path, 30.0, pictureSize);
-             poster.waitForFinished();
-             EXPECT_NEAR(FrameNumberStrip::read(poster.result()), frameAt(30.0), ThumbnailGenerator::timeTolerance * frameRate);
-         }},
-        {"landing",
-         [](const QString &path) {
-             FFmpegVideoDecoder decoder;
-             ASSERT_TRUE(decoder.open(path, 1));
-             ASSERT_TRUE(decoder.seekExact(52.3));
-             EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frameAt(52.3));
-         }},
-        {"sound",
-         [](const QString &path) {
-             AudioStreamDecoder sound;
-             ASSERT_EQ(sound.open(path, 16000, 1), AudioStreamDecoder::OpenResult::Opened);
-             EXPECT_GT(PlayerWaits::soundLevelAt(sound, 47.0), 0.05);
-         }},
-        {"player",
-         [](const QString &path) {
-             const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), pictureSize);
-             ASSERT_TRUE(PlayerWaits::seekAndWait(*player, 44.0));
-             EXPECT_EQ(FrameNumberStrip::read(player->currentFrame()), frameAt(44.0));
-         }},
-    };
-    const auto bytesReadBy = [](const Reader &reader, const QString &path) {
-        const qint64 before = bytesRead();
-        reader.read(path);
-        return bytesRead() - before;
-    };
-    // The first reader pays the one pass through the file.
+    // The first reader pays the one pass through the file; then each reads
+    // about what it reads in the twin.
     qint64 pass = size;
-    for (const Reader &reader : readers) {
-        const qint64 indexed = bytesReadBy(reader, twin);
-        const qint64 cueless = bytesReadBy(reader, piped);
-        EXPECT_LE(cueless, pass + 2 * indexed + 256 * 1024) << reader.name << " read " << cueless << " of " << size;
+    for (const auto &read : readers) {
+        qint64 before = bytesRead();
+        read(twin);
+        const qint64 indexed = bytesRead() - before;
+        before = bytesRead();
+        read(piped);
+        EXPECT_LE(bytesRead() - before, pass + 2 * indexed + 256 * 1024) << "reader " << &read - readers << " of " << size << " bytes";
         pass = 0;
     }
 }
