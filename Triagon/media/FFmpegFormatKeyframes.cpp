@@ -47,9 +47,9 @@ bool FFmpegFormat::setUpKeyframes(bool readCues)
     m_checksIndex = video && MatroskaClusters::isMatroska(m_context.get());
     if (!video || (m_checksIndex && refusalKnown()))
         return true;
-    // Matroska without cues read through by another reader: its index.
-    if (const std::shared_ptr<SeeklessIndex> index = m_checksIndex ? SeeklessIndex::madeFor(m_path) : nullptr)
-        takeOverEntries(*index);
+    // Matroska without cues that other readers read into: what they read.
+    if (const std::shared_ptr<CuelessIndex> index = m_checksIndex ? CuelessIndex::existing(m_path) : nullptr)
+        takeOverEntries(index->known());
     if (isMpegTs(m_context.get()) && avformat_index_get_entries_count(video) == 0) {
         m_keyframes = m_path.isEmpty() ? std::make_shared<KeyframeIndex>() : KeyframeIndex::forFile(m_path);
         return true;
@@ -220,7 +220,7 @@ std::optional<qint64> FFmpegFormat::readKeyframeFor(qint64 timestamp)
             learnKeyframeFor(timestamp);
         return keyframeAtOrBefore(timestamp);
     }
-    if (m_seekless && makeSeeklessIndex(m_seekless->index()))
+    if (m_seekless && makeSeeklessIndex())
         return keyframeAtOrBefore(timestamp);
     // The keyframe a seek lands on, by its own packet; where it is shown
     // after the time (its B-frames come before it), the one before.
@@ -331,7 +331,7 @@ bool FFmpegFormat::seekStream(int streamIndex, qint64 timestamp, QString *error)
     m_read = true;
     // Matroska seeks a sound stream by its blocks even in a file that
     // refuses seeks, landing anywhere: the seek of the video to its start
-    // tells. Without cues, the seek is to find the index of the file's pass.
+    // tells. Without cues, what the file's readers read tells where to go.
     if (m_checksIndex) {
         if (!checkSeeks(error))
             return false;

@@ -102,9 +102,9 @@ bool FFmpegFormat::seekToCheckedKeyframe(qint64 timestamp, QString *error)
         return false;
     if (m_seeksRefused)
         return true; // by position (seekToKeyframeFor)
-    // Without cues the index holds only the clusters read so far, unless
-    // the file's pass filled it; the demuxer's own seek reads on to the time
-    // first, listing what it passes.
+    // Without cues the index holds only the clusters the file's readers
+    // read so far (they read on where that is far from the time); the
+    // demuxer's own seek reads on to the time first, listing what it passes.
     if (!indexReaches(m_videoStream, wanted, error))
         return false;
     const int count = avformat_index_get_entries_count(video);

@@ -52,14 +52,6 @@ void SeeklessIndex::Recorder::record(int stream, qint64 position, qint64 pts, qi
     it->second.packets.push_back(Packet{position, times, keyframe});
 }
 
-void SeeklessIndex::Recorder::keepEntries(int stream, const std::vector<Entry> &entries)
-{
-    m_seeksByTime = true;
-    const auto it = m_streams.find(stream);
-    if (it != m_streams.end())
-        it->second.entries = entries;
-}
-
 bool SeeklessIndex::make(const std::vector<int> &streams, const std::function<bool(Recorder &)> &read, const std::function<bool()> &stop)
 {
     std::unique_lock making(m_making, std::defer_lock);
@@ -82,12 +74,10 @@ bool SeeklessIndex::make(const std::vector<int> &streams, const std::function<bo
         }
         stream.keyframes->recordEndOfFile(KeyframeIndex::fileStart);
         stream.byPosition = std::move(recorded.packets);
-        stream.entries = std::move(recorded.entries);
         std::stable_sort(stream.byPosition.begin(), stream.byPosition.end(), byPosition);
     }
     std::lock_guard lock(m_mutex);
     m_streams = std::move(made);
-    m_seeksByTime = recorder.m_seeksByTime;
     m_made = true;
     return true;
 }
@@ -96,19 +86,6 @@ bool SeeklessIndex::isMade() const
 {
     std::lock_guard lock(m_mutex);
     return m_made;
-}
-
-bool SeeklessIndex::seeksByTime() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_made && m_seeksByTime;
-}
-
-std::vector<SeeklessIndex::Entry> SeeklessIndex::entries(int stream) const
-{
-    std::lock_guard lock(m_mutex);
-    const Stream *packets = streamLocked(stream);
-    return packets ? packets->entries : std::vector<Entry>();
 }
 
 const SeeklessIndex::Stream *SeeklessIndex::streamLocked(int stream) const

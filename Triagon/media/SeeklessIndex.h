@@ -24,13 +24,6 @@
 // position. Kept for the file's video and sound streams; shared by the
 // file's readers (forFile()), so that the file is read for it once however
 // many decoders open it. Times are stream ticks. Thread-safe.
-//
-// A Matroska file without cues whose seeks by time work (one written to a
-// pipe) gets the same pass: the demuxer's own seek past the keyframes it has
-// read reads on through every packet up to its target, in each reader anew.
-// The pass keeps the index the demuxer made while reading the whole file
-// (entries()), which each reader's demuxer then takes over: its seeks go
-// straight to the cluster of their keyframe.
 class SeeklessIndex
 {
 public:
@@ -43,20 +36,6 @@ public:
         bool keyframe = false;
     };
 
-    // An entry of the demuxer's own index (AVIndexEntry), as the pass left it.
-    struct Entry
-    {
-        qint64 position = -1;
-        qint64 timestamp = 0;
-        int size = 0;
-        int distance = 0;
-        int flags = 0;
-        // Whether the packet shown at the entry's time was a keyframe (a
-        // Matroska BlockGroup without a reference passes for one in the
-        // demuxer's index whatever it holds).
-        bool keyframe = false;
-    };
-
     // Hands the packets read in order to the index under way.
     class Recorder
     {
@@ -65,9 +44,6 @@ public:
         // One packet read in order from the start of the file (packets of
         // other streams than those kept are passed over).
         void record(int stream, qint64 position, qint64 pts, qint64 dts, qint64 duration, bool keyframe);
-        // The demuxer's index of `stream` after the pass, of a file whose
-        // seeks by time work (its packets need not be recorded then).
-        void keepEntries(int stream, const std::vector<Entry> &entries);
 
     private:
         friend class SeeklessIndex;
@@ -75,16 +51,15 @@ public:
         {
             PacketTimeUnwrapper unwrapper;
             std::vector<Packet> packets;
-            std::vector<Entry> entries;
         };
         std::map<int, Stream> m_streams;
-        bool m_seeksByTime = false;
     };
 
     // The index of the file at path as it is on disk now: shared while the
     // file stays the same; a file replaced or changed gets a new one.
     static std::shared_ptr<SeeklessIndex> forFile(const QString &path);
-    // The index made of the file at path by one of its readers, else null.
+    // The index made of the file at path by one of its readers, else null:
+    // the file refuses seeks, which need not be found again.
     static std::shared_ptr<SeeklessIndex> madeFor(const QString &path);
 
     // Makes the index unless it is made: `read` reads the file from its
@@ -95,12 +70,6 @@ public:
     // when `read` was: nothing is kept then. The index keeps `streams`.
     bool make(const std::vector<int> &streams, const std::function<bool(Recorder &)> &read, const std::function<bool()> &stop);
     bool isMade() const;
-    // Whether the file's seeks by time work once the demuxer holds the
-    // entries kept (else it refuses seeks, which need not be found again).
-    bool seeksByTime() const;
-    // The demuxer's index entries of `stream` kept by the pass; none before
-    // it is made and for a file that refuses seeks.
-    std::vector<Entry> entries(int stream) const;
 
     // The times of the packet of `stream` at `position`: the `ordinal`th
     // of those that start there (the frames of a laced block share its
@@ -115,7 +84,6 @@ private:
     struct Stream
     {
         std::vector<Packet> byPosition; // in the file's order
-        std::vector<Entry> entries;
         std::shared_ptr<KeyframeIndex> keyframes = std::make_shared<KeyframeIndex>();
     };
     const Stream *streamLocked(int stream) const;
@@ -123,6 +91,5 @@ private:
     std::timed_mutex m_making;
     mutable std::mutex m_mutex;
     bool m_made = false;
-    bool m_seeksByTime = false;
     std::map<int, Stream> m_streams;
 };

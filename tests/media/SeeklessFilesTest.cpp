@@ -23,6 +23,8 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -144,16 +146,20 @@ TEST(SeeklessFiles, AFileWithoutCuesIsReadThroughOnceForAllItsReaders)
             EXPECT_EQ(FrameNumberStrip::read(player->currentFrame()), frameAt(44.0));
         },
     };
-    // The first reader pays the one pass through the file; then each reads
-    // about what it reads in the twin.
-    qint64 pass = size;
+    const auto bytesReadBy = [](const std::function<void(const QString &)> &read, const QString &path) {
+        const qint64 before = bytesRead();
+        read(path);
+        return bytesRead() - before;
+    };
+    std::vector<qint64> indexed;
+    qint64 cueless = 0;
     for (const auto &read : readers) {
-        qint64 before = bytesRead();
-        read(twin);
-        const qint64 indexed = bytesRead() - before;
-        before = bytesRead();
-        read(piped);
-        EXPECT_LE(bytesRead() - before, pass + 2 * indexed + 256 * 1024) << "reader " << &read - readers << " of " << size << " bytes";
-        pass = 0;
+        indexed.push_back(bytesReadBy(read, twin));
+        cueless += bytesReadBy(read, piped);
     }
+    // The file read once, as far as its readers went, besides what they
+    // read of the twin; then each reads about what it reads in the twin.
+    EXPECT_LE(cueless, size + 2 * std::accumulate(indexed.begin(), indexed.end(), qint64(0)) + 256 * 1024) << size;
+    for (size_t i = 0; i < indexed.size(); ++i)
+        EXPECT_LE(bytesReadBy(readers[i], piped), 2 * indexed[i] + 256 * 1024) << "reader " << i;
 }
