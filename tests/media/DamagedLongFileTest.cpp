@@ -193,7 +193,7 @@ TEST(DamagedLongFile, BackThroughAZeroedStretchShowsWhatPlayingForwardsShows)
         EXPECT_NEAR(player->currentFrameTime(), double(onShow) / rate, 1e-6) << frame;
     }
     // Each frame read a few times over at most, never a stretch a step.
-    EXPECT_LE(framesDecoded() - before, quint64(4 * (from - 18 * rate)));
+    EXPECT_LE(framesDecoded() - before, quint64(3 * (from - 18 * rate)));
 }
 
 TEST(DamagedLongFile, ALaterKeyframeDecodesWithTheEncoderBuildTheFirstFrameNames)
