@@ -431,6 +431,10 @@ bool BackwardReader::readPiece(Reader &reader, const Course &sweep, quint64 seri
     // only estimated from an index, decoding still covers the whole piece.
     if (!decoder.seekToKeyframeBefore(piece.from))
         return true;
+    // Landed before the piece's keyframe (it does not decode, or is only
+    // estimated): every frame is decoded, for the frames that follow may
+    // be the piece's at once (after a stretch that holds no pictures).
+    const bool skips = decoder.frameTimestamp() >= piece.from;
     while (true) {
         if (!wanted(serial, piece))
             return false;
@@ -451,7 +455,7 @@ bool BackwardReader::readPiece(Reader &reader, const Course &sweep, quint64 seri
             if (!made.image.isNull())
                 hand(serial, std::move(made));
         }
-        decoder.setSkipNonReference(!sparse && timestamp < skipBefore);
+        decoder.setSkipNonReference(!sparse && skips && timestamp < skipBefore);
         if (!decoder.decodeNextFrame())
             break; // the end of the file, or a frame that cannot be read
     }

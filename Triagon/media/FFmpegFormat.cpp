@@ -334,6 +334,7 @@ void FFmpegFormat::close()
     m_seeksRefused = false;
     m_encryptedPackets = false;
     m_seeksChecked = false;
+    m_cuelessTaken = 0;
     m_seekless.reset();
     m_atStart = false;
     m_runFirstPacket.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/CuelessIndex.h"
 #include "media/FFmpegErrorLog.h"
 #include "media/FFmpegPointers.h"
 #include "media/KeyframeIndex.h"
@@ -244,6 +245,19 @@ private:
     bool seekByPosition(int streamIndex, qint64 timestamp, QString *error);
     // Makes the file's index unless it is made; false when interrupted.
     bool makeSeeklessIndex();
+    // Matroska: the seek of the video to its start, once, which reads the
+    // cues and tells whether the file's seeks work (see refusesSeeks()).
+    bool checkSeeks(QString *error);
+    // Matroska without cues (FFmpegFormatCueless.cpp): makes the demuxer's
+    // index reach past `timestamp` of the stream from what the file's
+    // readers read (CuelessIndex), reading on where none went that far, so
+    // that its seek does not read through the file up to it. False when
+    // interrupted.
+    bool indexReaches(int streamIndex, qint64 timestamp, QString *error);
+    void takeOverEntries(const CuelessIndex::Known &known);
+    // Reads on, packets only, from where the readers stopped to past the
+    // video's `until`: what is known then.
+    std::optional<CuelessIndex::Known> readOnFrom(const CuelessIndex::Known &known, qint64 until);
     // Moves the read position to the packet at byte `position`, by a seek
     // when `seek` (to a Matroska packet's cluster), else on from where
     // reading stands; false when reading takes up past it.
@@ -306,6 +320,7 @@ private:
     bool m_seeksRefused = false;
     bool m_encryptedPackets = false; // a packet of the video stream carried encryption details
     bool m_seeksChecked = false;     // the video's seek to its start worked (Matroska)
+    quint64 m_cuelessTaken = 0;      // the version of the file's CuelessIndex taken over
     // Of a file that refuses seeks: its packets placed on its timeline.
     std::unique_ptr<SeeklessReader> m_seekless;
     const std::atomic_bool *m_interrupt = nullptr;

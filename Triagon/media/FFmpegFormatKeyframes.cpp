@@ -47,6 +47,9 @@ bool FFmpegFormat::setUpKeyframes(bool readCues)
     m_checksIndex = video && MatroskaClusters::isMatroska(m_context.get());
     if (!video || (m_checksIndex && refusalKnown()))
         return true;
+    // Matroska without cues that other readers read into: what they read.
+    if (const std::shared_ptr<CuelessIndex> index = m_checksIndex ? CuelessIndex::existing(m_path) : nullptr)
+        takeOverEntries(index->known());
     if (isMpegTs(m_context.get()) && avformat_index_get_entries_count(video) == 0) {
         m_keyframes = m_path.isEmpty() ? std::make_shared<KeyframeIndex>() : KeyframeIndex::forFile(m_path);
         return true;
@@ -328,11 +331,11 @@ bool FFmpegFormat::seekStream(int streamIndex, qint64 timestamp, QString *error)
     m_read = true;
     // Matroska seeks a sound stream by its blocks even in a file that
     // refuses seeks, landing anywhere: the seek of the video to its start
-    // tells (opening the file again where it fails).
-    if (!m_seeksChecked && m_checksIndex && streamIndex != m_videoStream && !refusalKnown()) {
-        m_seeksChecked = true;
-        const qint64 start = videoStream()->start_time != AV_NOPTS_VALUE ? videoStream()->start_time : 0;
-        if (av_seek_frame(m_context.get(), m_videoStream, start, AVSEEK_FLAG_BACKWARD) < 0 && !reopen(error))
+    // tells. Without cues, what the file's readers read tells where to go.
+    if (m_checksIndex) {
+        if (!checkSeeks(error))
+            return false;
+        if (!m_seeksRefused && !indexReaches(streamIndex, timestamp, error))
             return false;
     }
     return seekByTime(streamIndex, timestamp, error);

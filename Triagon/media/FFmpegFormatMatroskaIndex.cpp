@@ -98,8 +98,15 @@ bool FFmpegFormat::seekToCheckedKeyframe(qint64 timestamp, QString *error)
 {
     AVStream *video = videoStream();
     const qint64 wanted = timestamp - m_keyframeOffset;
-    // Without cues the index holds only the clusters read so far: the
+    if (!checkSeeks(error))
+        return false;
+    if (m_seeksRefused)
+        return true; // by position (seekToKeyframeFor)
+    // Without cues the index holds only the clusters the file's readers
+    // read so far (they read on where that is far from the time); the
     // demuxer's own seek reads on to the time first, listing what it passes.
+    if (!indexReaches(m_videoStream, wanted, error))
+        return false;
     const int count = avformat_index_get_entries_count(video);
     const AVIndexEntry *last = count > 0 ? avformat_index_get_entry(video, count - 1) : nullptr;
     if (!last || last->timestamp < wanted)

@@ -105,6 +105,14 @@ bool FFmpegVideoDecoder::landOnKeyframe(qint64 target, qint64 seekTarget, int da
                 seekTarget = *held;
                 continue;
             }
+            // Nothing came out before the last packet to decode: the group
+            // holds no picture (its keyframe lost, as on a card whose blocks
+            // were zeroed), and from the keyframe before, the frames before
+            // it do, as for a landing that comes out late.
+            if (m_lastDecoded && attempt < maxSeekRetries) {
+                seekTarget = std::min(seekTarget - frameDurationTicks(), beforeRun(seekTarget));
+                continue;
+            }
             fromStart = true;
             continue;
         }

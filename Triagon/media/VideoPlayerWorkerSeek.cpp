@@ -362,8 +362,12 @@ bool VideoPlayerWorker::backToFrameOnShow(const Landing &landing)
 {
     const qint64 target = landing.target;
     // A frame that starts after the target while the one before it ended
-    // early: that one is on show.
-    if (!landing.tolerant && m_decoder.frameTimestamp() > target && !m_decoder.isFirstFrame()) {
+    // early: that one is on show. So it is for a landing that takes any
+    // frame near its target where none lies near it (a stretch of the file
+    // that holds no pictures): playing forwards shows the frame before the
+    // stretch there, not the first one after it.
+    const qint64 past = landing.tolerant ? landing.high : target;
+    if (m_decoder.frameTimestamp() > past && !m_decoder.isFirstFrame()) {
         const std::optional<qint64> previous = m_decoder.previousTimestamp();
         if (!(previous && *previous <= target && m_decoder.backUp())) {
             // The frame before is not known (it may have been skipped): once

@@ -4,7 +4,9 @@
 // work bounded whatever the file's length; every reader of the file then
 // knows the group is damaged and does not pay again; a card whose landing
 // takes long never holds up another card; going backwards through the
-// damaged groups shows their frames. Work is counted in frames decoded.
+// damaged groups shows their frames, and back through a zeroed stretch what
+// playing forwards shows there. Work is counted in frames decoded.
+#include "media/BackwardReader.h"
 #include "media/FFmpegVideoDecoder.h"
 #include "media/PooledDecoderBudget.h"
 #include "media/ThumbnailGenerator.h"
@@ -19,8 +21,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -137,6 +142,58 @@ TEST(DamagedLongFile, TheReverseShuttleShowsTheFramesOfDamagedGroups)
         EXPECT_NEAR(player->currentFrameTime(), double(frame) / rate, 1e-6) << frame;
     }
     EXPECT_LE(framesDecoded() - before, quint64(12 * group));
+}
+
+TEST(DamagedLongFile, BackThroughAZeroedStretchShowsWhatPlayingForwardsShows)
+{
+    // The bytes from 19.5 s to 21.6 s zeroed, the keyframes at 20 s and
+    // 21 s with them, as a card whose blocks were lost: playing forwards
+    // holds the frame before the stretch, then shows the damaged frames
+    // decoded after it and, from 22 s on, clean ones. Going back at 1x
+    // through it shows at each step what playing forwards shows at its time.
+    QTemporaryDir dir;
+    const QString path = longClip(dir, false);
+    ASSERT_TRUE(DamagedKeyframes::zeroStretch(path, 19.5, 21.6));
+    FFmpegVideoDecoder forward;
+    ASSERT_TRUE(forward.open(path, 1));
+    ASSERT_TRUE(forward.seekExact(18.0));
+    std::vector<qint64> made; // the frames made, in ticks of 1/rate
+    do {
+        made.push_back(std::llround(forward.frameTime() * rate));
+    } while (forward.decodeNextFrame() && forward.frameTime() < 23);
+    ASSERT_GT(made.size(), 2u);
+    ASSERT_LT(made.size(), size_t(5 * group)); // the stretch holds no pictures
+
+    // The reader going back ahead of the player hands the damaged frames
+    // too, as playing forwards shows them, not only the clean ones.
+    BackwardReader reader(path, 1000, [] {});
+    BackwardReader::Course course;
+    course.anchor = forward.toTimestamp(22.9);
+    course.stride = forward.frameDurationTicks();
+    course.ahead = 3 * group * course.stride;
+    course.size = cardSize;
+    reader.follow(course);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isReading(); }, waitMs));
+    std::set<qint64> handed;
+    for (const BackwardReader::Frame &frame : reader.takeFrames())
+        handed.insert(std::llround(forward.toSeconds(frame.timestamp) * rate));
+    for (const qint64 frame : made) {
+        if (frame > 20 * rate && frame < 22 * rate) {
+            EXPECT_EQ(handed.count(frame), 1u) << frame;
+        }
+    }
+
+    auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), cardSize);
+    ASSERT_TRUE(seekAndWait(*player, 22.9));
+    const quint64 before = framesDecoded();
+    const int from = int(std::floor(22.9 * rate)) - 1;
+    for (int frame = from; frame >= 18 * rate; --frame) {
+        ASSERT_TRUE(seekAndWait(*player, double(frame) / rate, 0.5 / rate, 0.5 / rate)) << frame;
+        const qint64 onShow = *std::prev(std::upper_bound(made.begin(), made.end(), qint64(frame)));
+        EXPECT_NEAR(player->currentFrameTime(), double(onShow) / rate, 1e-6) << frame;
+    }
+    // Each frame read a few times over at most, never a stretch a step.
+    EXPECT_LE(framesDecoded() - before, quint64(3 * (from - 18 * rate)));
 }
 
 TEST(DamagedLongFile, ALaterKeyframeDecodesWithTheEncoderBuildTheFirstFrameNames)

@@ -18,9 +18,9 @@ struct Packet
     int size = 0;
 };
 
-// The video keyframe packets of a file by the time they are shown, in
-// seconds from the first one.
-std::map<double, Packet> keyframePackets(const QString &path, QString *error)
+// The video keyframe packets of a file (every video packet unless
+// `keyframesOnly`) by the time they are shown, in seconds from the first one.
+std::map<double, Packet> videoPackets(const QString &path, QString *error, bool keyframesOnly = true)
 {
     std::map<double, Packet> keyframes;
     AVFormatContext *context = nullptr;
@@ -39,7 +39,7 @@ std::map<double, Packet> keyframePackets(const QString &path, QString *error)
         if (packet->stream_index == video && packet->pts != AV_NOPTS_VALUE) {
             const double seconds = double(packet->pts) * av_q2d(context->streams[video]->time_base);
             first = std::min(first, seconds);
-            if ((packet->flags & AV_PKT_FLAG_KEY) && packet->pos >= 0)
+            if ((!keyframesOnly || (packet->flags & AV_PKT_FLAG_KEY)) && packet->pos >= 0)
                 byTime[seconds] = Packet{packet->pos, packet->size};
         }
         av_packet_unref(packet);
@@ -55,7 +55,7 @@ std::map<double, Packet> keyframePackets(const QString &path, QString *error)
 
 bool DamagedKeyframes::damage(const QString &path, const QList<double> &seconds, int bytes, QString *error, QList<double> *damaged)
 {
-    const std::map<double, Packet> keyframes = keyframePackets(path, error);
+    const std::map<double, Packet> keyframes = videoPackets(path, error);
     QFile file(path);
     if (keyframes.empty() || !file.open(QIODevice::ReadWrite)) {
         if (error && error->isEmpty())
@@ -85,6 +85,24 @@ bool DamagedKeyframes::damage(const QString &path, const QList<double> &seconds,
         }
         if (damaged)
             *damaged << nearest->first;
+    }
+    return true;
+}
+
+bool DamagedKeyframes::zeroStretch(const QString &path, double from, double to, QString *error)
+{
+    const std::map<double, Packet> packets = videoPackets(path, error, false);
+    qint64 start = -1;
+    qint64 end = -1;
+    for (auto it = packets.lower_bound(from - 1e-6); it != packets.end() && it->first < to - 1e-6; ++it) {
+        start = start < 0 ? it->second.position : std::min(start, it->second.position);
+        end = std::max(end, it->second.position + it->second.size);
+    }
+    QFile file(path);
+    if (start < 0 || !file.open(QIODevice::ReadWrite) || !file.seek(start) || file.write(QByteArray(end - start, '\0')) != end - start) {
+        if (error)
+            *error = QStringLiteral("cannot zero the stretch of ") + path;
+        return false;
     }
     return true;
 }

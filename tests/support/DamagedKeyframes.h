@@ -5,7 +5,8 @@
 
 // A long file made to look like a damaged card: random bytes (the same each
 // time, from a fixed seed) written over the middle of the keyframes nearest
-// to chosen times, where a decoder cannot read past them.
+// to chosen times, where a decoder cannot read past them, or a stretch of it
+// zeroed.
 class DamagedKeyframes
 {
 public:
@@ -16,4 +17,9 @@ public:
     // the file cannot be read or written.
     static bool damage(const QString &path, const QList<double> &seconds, int bytes, QString *error = nullptr,
                        QList<double> *damaged = nullptr);
+    // Zeroes the bytes of the video packets shown from `from` up to `to`
+    // (seconds from the first picture), and whatever lies between them, as
+    // a card whose blocks were lost reads. False with *error when the file
+    // cannot be read or written.
+    static bool zeroStretch(const QString &path, double from, double to, QString *error = nullptr);
 };
