@@ -259,8 +259,8 @@ private:
     // the first frame from `low` on (seekNear()).
     bool decodeOnTo(qint64 target, double seconds, QString *error);
     bool decodeOnToSpan(qint64 low, QString *error);
-    // The steps of decodeNextFrame(). The frame put aside by backUp() comes
-    // back as the current one.
+    // The steps of decodeNextFrame(): the frame put aside by backUp() comes
+    // back (takePending()); else a frame is received, judged, timed and kept.
     void takePending();
     // Receives the next frame from the decoder into m_received; false at
     // the end or on a failure (*error says which). `errorsSeen` counts the
