@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/DecodedFrame.h"
 #include "media/FFmpegFormat.h"
 #include "media/FFmpegFrameConverter.h"
 #include "media/FFmpegFrameReceive.h"
@@ -108,7 +109,7 @@ public:
     // after a seek before any keyframe came out (a frame the container
     // calls a keyframe that does not decode alone). Decoding from earlier may
     // give the same frame clean (startEarlier()).
-    bool frameIsDamaged() const { return m_hasFrame && m_frameDamaged; }
+    bool frameIsDamaged() const { return m_hasFrame && m_current.damaged; }
     // Whether decoding from further back may still give the current frame
     // cleaner: the frames decoded since the last seek began after the start
     // of the stream, this landing has not gone back a keyframe yet, and the
@@ -161,14 +162,14 @@ public:
     bool hasFrame() const { return m_hasFrame; }
     // The timestamp decoding stands at: the current frame's, the start of
     // the stream right after opening, else unknown (AV_NOPTS_VALUE).
-    qint64 position() const { return m_hasFrame ? m_frameTimestamp : m_position; }
+    qint64 position() const { return m_hasFrame ? m_current.timestamp : m_position; }
     bool atEnd() const { return m_atEnd && !m_hasPending; }
     // The current frame (owned by the decoder, valid until the next decode or seek).
-    const AVFrame *frame() const { return m_hasFrame ? m_frame.get() : nullptr; }
+    const AVFrame *frame() const { return m_hasFrame ? m_current.picture.get() : nullptr; }
     // The current frame's time in seconds from the file's start.
     double frameTime() const;
     // Its timestamp in the stream's time base.
-    qint64 frameTimestamp() const { return m_frameTimestamp; }
+    qint64 frameTimestamp() const { return m_current.timestamp; }
     // Where the current frame stops being on show, once that is known: the
     // next frame's start when the next frame was decoded (backUp()), else
     // the end of its duration for the last frame of the stream and for a
@@ -191,7 +192,7 @@ public:
     // frame before the stream's start).
     bool covers(qint64 timestamp) const;
     // Whether the current frame is the first frame of the stream.
-    bool isFirstFrame() const { return m_hasFrame && m_isFirst; }
+    bool isFirstFrame() const { return m_hasFrame && m_current.isFirst; }
 
     // How many frames seekNear() would decode from the keyframe it starts
     // at, judged from the file's index without decoding (1 when a keyframe
@@ -258,9 +259,22 @@ private:
     // the first frame from `low` on (seekNear()).
     bool decodeOnTo(qint64 target, double seconds, QString *error);
     bool decodeOnToSpan(qint64 low, QString *error);
+    // The steps of decodeNextFrame(): the frame put aside by backUp() comes
+    // back (takePending()); else a frame is received, judged, timed and kept.
+    void takePending();
+    // Receives the next frame from the decoder into m_received; false at
+    // the end or on a failure (*error says which). `errorsSeen` counts the
+    // errors the decoder returned on the way.
+    bool receive(int *errorsSeen, QString *error);
     // Tells whether the frame received is damaged (frameIsDamaged()) and
     // keeps what it tells of the frames after it.
-    bool judgeReceived(int errorsSeen, int concealed);
+    bool judgeReceived(int errorsSeen);
+    // Sets when the frame received is shown and ends, and whether it is the
+    // stream's first; returns whether it follows the current frame in the
+    // stream (nothing skipped between them).
+    bool timeReceived();
+    // Makes the frame received the current one, the current one the one before.
+    void keepReceived(bool follows);
     // Decodes the next packet alone and drains the decoder: the frame of a
     // keyframe just sought to, without decoding the frames after it. The
     // decoder then needs a seek before it decodes further.
@@ -275,10 +289,10 @@ private:
     int m_doubtedOutputs = 0;       // frames still to come out that concealment logged may be of
     FFmpegCodecContextPtr m_codec;
     FFmpegPacketPtr m_packet;
-    FFmpegFramePtr m_frame;
-    FFmpegFramePtr m_received;
-    FFmpegFramePtr m_previous; // the frame decoded before m_frame
-    FFmpegFramePtr m_pending;  // after backUp(): the frame that comes next
+    DecodedFrame m_current;  // the frame on show (while m_hasFrame)
+    DecodedFrame m_received; // the frame being taken from the decoder
+    DecodedFrame m_previous; // the frame decoded before m_current (while m_hasPrevious)
+    DecodedFrame m_pending;  // after backUp(): the frame that comes next (while m_hasPending)
     FFmpegFrameConverter m_converter;
     const std::atomic_bool *m_interrupt = nullptr;
     std::function<bool(qint64)> m_wanted;
@@ -291,13 +305,8 @@ private:
     bool m_atEnd = false;
     bool m_draining = false;
     bool m_skipping = false;
-    qint64 m_frameTimestamp = AV_NOPTS_VALUE;
-    qint64 m_frameEnd = AV_NOPTS_VALUE;
-    // The previous frame's timestamp and end while it is known to come right
-    // before the current one.
+    // Whether the previous frame is known to come right before the current one.
     bool m_hasPrevious = false;
-    qint64 m_previousTimestamp = AV_NOPTS_VALUE;
-    qint64 m_previousEnd = AV_NOPTS_VALUE;
     // Frames that leave the decoder after skipping stopped may still have
     // skipped frames before them: this many more outputs are not known to
     // follow their predecessors.
@@ -308,12 +317,6 @@ private:
     // the next frame's start).
     bool m_durationsHeld = false;
     bool m_durationOverran = false;
-    bool m_isFirst = false; // the current frame is the stream's first
-    bool m_previousIsFirst = false;
-    bool m_pendingIsFirst = false;
-    bool m_frameDamaged = false; // see frameIsDamaged()
-    bool m_previousDamaged = false;
-    bool m_pendingDamaged = false;
     // The frames decoded since the last seek: whether a keyframe came out
     // clean and nothing damaged since (the frames after it are sound);
     // whether they began at the start of the stream; how many runs before
@@ -325,8 +328,6 @@ private:
     std::shared_ptr<FileDecodingNotes> m_notes = std::make_shared<FileDecodingNotes>();
     // After backUp(): the frame that decodeNextFrame() gives next, in m_pending.
     bool m_hasPending = false;
-    qint64 m_pendingTimestamp = AV_NOPTS_VALUE;
-    qint64 m_pendingEnd = AV_NOPTS_VALUE;
     // Where decoding stands without a current frame: right after opening it
     // is the start of the stream; after a seek it is unknown (AV_NOPTS_VALUE).
     qint64 m_position = AV_NOPTS_VALUE;

@@ -82,7 +82,7 @@ qint64 FFmpegVideoDecoder::beforeRun(qint64 fallback) const
     // out other packets' decoding times).
     if (const std::optional<qint64> first = m_format.firstPacketOfRun())
         return *first - 1;
-    return (m_hasFrame && m_frame->pkt_dts != AV_NOPTS_VALUE ? m_frame->pkt_dts : fallback) - 1;
+    return (m_hasFrame && m_current.picture->pkt_dts != AV_NOPTS_VALUE ? m_current.picture->pkt_dts : fallback) - 1;
 }
 
 bool FFmpegVideoDecoder::landOnKeyframe(qint64 target, qint64 seekTarget, int damagedRuns, QString *error)
@@ -116,10 +116,10 @@ bool FFmpegVideoDecoder::landOnKeyframe(qint64 target, qint64 seekTarget, int da
             fromStart = true;
             continue;
         }
-        const bool late = m_frameTimestamp > target && !m_isFirst;
-        if ((!late && !m_frameDamaged) || m_runFromStart || attempt >= maxSeekRetries)
+        const bool late = m_current.timestamp > target && !m_current.isFirst;
+        if ((!late && !m_current.damaged) || m_runFromStart || attempt >= maxSeekRetries)
             return true;
-        if (m_frameDamaged) {
+        if (m_current.damaged) {
             // The keyframe does not decode alone: from the one before it, once
             // (a damaged keyframe comes out no cleaner from further back, and
             // the start of a long file lies far back); a group known to be
@@ -145,7 +145,7 @@ bool FFmpegVideoDecoder::startEarlier(QString *error)
             *error = QStringLiteral("Decoding began at the start of the video already");
         return false;
     }
-    const qint64 target = m_frameTimestamp;
+    const qint64 target = m_current.timestamp;
     return landOnKeyframe(target, beforeRun(target), m_damagedRuns + 1, error);
 }
 
@@ -164,7 +164,7 @@ bool FFmpegVideoDecoder::seekExact(double seconds, QString *error)
         seconds = 0;
     const qint64 target = toTimestamp(seconds);
     if (!covers(target)) {
-        const qint64 from = m_hasFrame ? m_frameTimestamp : m_position;
+        const qint64 from = m_hasFrame ? m_current.timestamp : m_position;
         const double ahead = from == AV_NOPTS_VALUE ? -1 : double(target - from) * av_q2d(stream()->time_base);
         const bool decodeOn = !atEnd() && from != AV_NOPTS_VALUE && ahead >= 0 && ahead <= decodeOnLimitSeconds;
         if (!decodeOn && !seekToKeyframeBefore(target, error))
@@ -182,7 +182,7 @@ bool FFmpegVideoDecoder::seekExact(double seconds, QString *error)
 
 bool FFmpegVideoDecoder::decodeOnTo(qint64 target, double seconds, QString *error)
 {
-    if (covers(target) || (m_hasFrame && m_frameTimestamp > target))
+    if (covers(target) || (m_hasFrame && m_current.timestamp > target))
         return true; // there, or the first frame of the stream is
     // On to the frame known to be on show (covers()), else to the first
     // frame that starts at or after the target: when it starts after it,
@@ -191,8 +191,8 @@ bool FFmpegVideoDecoder::decodeOnTo(qint64 target, double seconds, QString *erro
     while (decodeNextFrame(&decodeError)) {
         if (covers(target))
             return true;
-        if (m_frameTimestamp > target) {
-            if (m_hasPrevious && m_previousTimestamp <= target)
+        if (m_current.timestamp > target) {
+            if (m_hasPrevious && m_previous.timestamp <= target)
                 backUp();
             return true;
         }
@@ -235,7 +235,7 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
     const qint64 target = toTimestamp(seconds);
     const qint64 high = toTimestamp(std::max(0.0, seconds + std::max(0.0, after)));
     const qint64 low = std::min(high, toTimestamp(std::max(0.0, seconds - std::max(0.0, before))));
-    const auto within = [&] { return m_hasFrame && m_frameTimestamp >= low && m_frameTimestamp <= high; };
+    const auto within = [&] { return m_hasFrame && m_current.timestamp >= low && m_current.timestamp <= high; };
     if (within())
         return true;
 
@@ -266,7 +266,7 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
             if (frameIsFinal())
                 return true;
             if (frameIsDamaged())
-                damaged = DamagedKeyframe{*seekTime, m_format.firstPacketOfRun().value_or(m_frameTimestamp), m_frameTimestamp};
+                damaged = DamagedKeyframe{*seekTime, m_format.firstPacketOfRun().value_or(m_current.timestamp), m_current.timestamp};
         }
     }
     // Decode on to the span, skipping what nobody sees on the way: a frame
@@ -285,13 +285,13 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
     // a damaged one, so none of them in the span is clean. The span's
     // keyframe alone is the best there is, for the cost of one frame rather
     // than of the damaged group.
-    if (damaged && m_frameTimestamp < low && frameIsDamaged() && standsAlone(m_frame.get()))
+    if (damaged && m_current.timestamp < low && frameIsDamaged() && standsAlone(m_current.picture.get()))
         return seekTo(damaged->seek, error) && decodeOnlyNextPacket(error);
     // Clean frames of the span before that keyframe: frame threads decode
     // ahead of the frame they hand out, and the damage they would meet in
     // the keyframe would cast doubt on those frames. Nothing from it on is
     // decoded on the way.
-    const bool stopBeforeDamage = damaged && !m_lastDecoded && damaged->shown > low && m_frameTimestamp < damaged->shown;
+    const bool stopBeforeDamage = damaged && !m_lastDecoded && damaged->shown > low && m_current.timestamp < damaged->shown;
     if (stopBeforeDamage)
         setLastDecoded(damaged->decoded - 1);
     const auto endStop = qScopeGuard([&] {
@@ -310,11 +310,11 @@ bool FFmpegVideoDecoder::seekNear(double seconds, double before, double after, Q
 
 bool FFmpegVideoDecoder::decodeOnToSpan(qint64 low, QString *error)
 {
-    if (m_frameTimestamp >= low)
+    if (m_current.timestamp >= low)
         return true; // in the span, or past it (the first frame of the stream, or a keyframe)
     QString decodeError;
     while (decodeNextFrame(&decodeError)) {
-        if (m_frameTimestamp >= low)
+        if (m_current.timestamp >= low)
             return true;
     }
     if (m_hasFrame && !interrupted())
