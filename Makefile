@@ -34,7 +34,7 @@ bench: build
 # `make sanitize-core` does the same for the tests without windows (the
 # parsers, the store, the media layer and the engines): the part CI runs.
 SANITIZE_DIR ?= build-sanitize
-SANITIZE_CORE_TESTS = test_model test_library test_app test_media test_organize test_markers test_audiotriage test_settings test_appupdates
+SANITIZE_CORE_TESTS = test_model test_library test_app test_media test_media_picture test_media_container test_media_decode test_media_sound test_media_playback test_media_posters test_organize test_markers test_audiotriage test_settings test_appupdates
 SANITIZE_ENV = QT_QPA_PLATFORM=offscreen \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \

@@ -7,7 +7,7 @@
 // the frames a landing there decodes (the work the recovery bounds).
 #include "Bench.h"
 
-#include "media/FFmpegVideoDecoder.h"
+#include "media/decode/FFmpegVideoDecoder.h"
 #include "support/DamagedKeyframes.h"
 #include "support/FormatMatrix.h"
 

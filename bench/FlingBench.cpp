@@ -17,7 +17,7 @@
 #include "library/ClipStore.h"
 #include "media/MediaEngines.h"
 #include "library/CollectVideoFiles.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/posters/ThumbnailGenerator.h"
 
 #include <QApplication>
 #include <QDir>

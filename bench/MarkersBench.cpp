@@ -9,7 +9,7 @@
 #include "media/MediaEngines.h"
 #include "library/CollectVideoFiles.h"
 #include "markers/MarkerDetector.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/posters/ThumbnailGenerator.h"
 #include "markers/HandMarkerScan.h"
 
 #include <QCoreApplication>

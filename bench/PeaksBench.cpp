@@ -2,7 +2,7 @@
 // the cards ask for them (three analyses at once) and reports the time per file.
 #include "Bench.h"
 
-#include "media/WaveformCache.h"
+#include "media/sound/WaveformCache.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

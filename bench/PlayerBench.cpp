@@ -7,9 +7,9 @@
 // latency of single frame steps against an exact seek to a new place.
 #include "Bench.h"
 
-#include "media/FFmpegVideoDecoder.h"
-#include "media/ShuttleController.h"
-#include "media/VideoPlayer.h"
+#include "media/decode/FFmpegVideoDecoder.h"
+#include "media/playback/ShuttleController.h"
+#include "media/playback/VideoPlayer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,9 +11,9 @@
 //     with a quarter of the processors.
 #include "Bench.h"
 
-#include "media/FFmpegVideoDecoder.h"
-#include "media/MediaProbe.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/decode/FFmpegVideoDecoder.h"
+#include "media/container/MediaProbe.h"
+#include "media/posters/ThumbnailGenerator.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -2,7 +2,7 @@
 // open and stream-info read of the same files.
 #include "Bench.h"
 
-#include "media/MediaProbe.h"
+#include "media/container/MediaProbe.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -7,12 +7,12 @@
 // of a file whose container keeps no index pays the pass that indexes it.
 #include "Bench.h"
 
-#include "media/AudioStreamDecoder.h"
-#include "media/FFmpegVideoDecoder.h"
-#include "media/MediaProbe.h"
-#include "media/ShuttleController.h"
-#include "media/ThumbnailGenerator.h"
-#include "media/VideoPlayer.h"
+#include "media/decode/AudioStreamDecoder.h"
+#include "media/decode/FFmpegVideoDecoder.h"
+#include "media/container/MediaProbe.h"
+#include "media/playback/ShuttleController.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/playback/VideoPlayer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -19,10 +19,10 @@
 // before it (exact_misses counts those that are not).
 #include "Bench.h"
 
-#include "media/FFmpegVideoDecoder.h"
-#include "media/PooledDecoderBudget.h"
-#include "media/ScrubPlayerPool.h"
-#include "media/VideoPlayer.h"
+#include "media/decode/FFmpegVideoDecoder.h"
+#include "media/playback/PooledDecoderBudget.h"
+#include "media/playback/ScrubPlayerPool.h"
+#include "media/playback/VideoPlayer.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

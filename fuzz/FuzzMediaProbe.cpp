@@ -2,7 +2,7 @@
 // FFmpeg's custom I/O, so nothing touches the disk.
 #include "FuzzSupport.h"
 
-#include "media/MediaProbe.h"
+#include "media/container/MediaProbe.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "app/Loggers.h"
 #include "audiotriage/LoudnessMeter.h"
-#include "media/FFmpegAudioDecoder.h"
+#include "media/decode/FFmpegAudioDecoder.h"
 
 #include <QFileInfo>
 

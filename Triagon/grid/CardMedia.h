@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/AudioPeak.h"
+#include "media/sound/AudioPeak.h"
 
 #include <QImage>
 #include <QList>

@@ -9,8 +9,8 @@
 #include "grid/ClipThumbnailView.h"
 #include "grid/EngineCardMedia.h"
 #include "library/ClipStore.h"
-#include "media/ShuttleController.h"
-#include "media/VideoPlayer.h"
+#include "media/playback/ShuttleController.h"
+#include "media/playback/VideoPlayer.h"
 #include "media/ui/PlayerView.h"
 
 #include <QLabel>

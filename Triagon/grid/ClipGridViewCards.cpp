@@ -6,7 +6,7 @@
 #include "grid/CardHoverTracker.h"
 #include "grid/ClipThumbnailView.h"
 #include "library/ClipStore.h"
-#include "media/ShuttleController.h"
+#include "media/playback/ShuttleController.h"
 #include "markers/MarkerDetector.h"
 
 #include <algorithm>

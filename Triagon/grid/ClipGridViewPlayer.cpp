@@ -5,7 +5,7 @@
 #include "app/AppSettings.h"
 #include "grid/ExpandedClipOverlay.h"
 #include "library/ClipStore.h"
-#include "media/ShuttleController.h"
+#include "media/playback/ShuttleController.h"
 #include "media/ui/PlayerView.h"
 
 PlayerView *ClipGridView::playerView() const

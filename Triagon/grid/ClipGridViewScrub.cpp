@@ -4,8 +4,8 @@
 
 #include "app/HoverScrub.h"
 #include "grid/CardMedia.h"
-#include "media/ShuttleController.h"
-#include "media/VideoPlayer.h"
+#include "media/playback/ShuttleController.h"
+#include "media/playback/VideoPlayer.h"
 
 #include <QKeyEvent>
 

@@ -8,8 +8,8 @@
 #include "app/widgets/TagPickerPopup.h"
 #include "app/widgets/WidgetStyle.h"
 #include "grid/CardMedia.h"
-#include "media/ShuttleController.h"
-#include "media/VideoPlayer.h"
+#include "media/playback/ShuttleController.h"
+#include "media/playback/VideoPlayer.h"
 
 #include <QFrame>
 #include <QTimer>

@@ -3,7 +3,7 @@
 #include "app/ScrubModifier.h"
 #include "library/model/Clip.h"
 #include "library/model/MarkerFlag.h"
-#include "media/AudioPeak.h"
+#include "media/sound/AudioPeak.h"
 
 #include <QImage>
 #include <QPixmap>

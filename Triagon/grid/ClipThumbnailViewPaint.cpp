@@ -9,8 +9,8 @@
 #include "app/widgets/GridPainting.h"
 #include "app/widgets/WidgetStyle.h"
 #include "grid/ClipSection.h"
-#include "media/ShuttleController.h"
-#include "media/VideoPlayer.h"
+#include "media/playback/ShuttleController.h"
+#include "media/playback/VideoPlayer.h"
 #include "media/ui/AudioPeakMarkers.h"
 
 #include <QPainter>

@@ -10,9 +10,9 @@
 #include "library/model/UndoAction.h"
 #include "library/model/FileName.h"
 #include "library/model/VideoExtensions.h"
-#include "media/FFmpegFrameConverter.h"
-#include "media/MediaProbe.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/picture/FFmpegFrameConverter.h"
+#include "media/container/MediaProbe.h"
+#include "media/posters/ThumbnailGenerator.h"
 
 #include <QFileInfo>
 #include <QSet>

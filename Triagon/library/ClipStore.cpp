@@ -2,10 +2,10 @@
 
 #include "library/model/TagName.h"
 #include "markers/MarkerService.h"
-#include "media/AudioScrubEngine.h"
+#include "media/sound/AudioScrubEngine.h"
 #include "media/MediaEngines.h"
-#include "media/ScrubPlayerPool.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/playback/ScrubPlayerPool.h"
+#include "media/posters/ThumbnailGenerator.h"
 #include "organize/OrganizeService.h"
 
 #include <QFileInfo>

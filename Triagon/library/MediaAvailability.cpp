@@ -2,7 +2,7 @@
 
 #include "library/StandardizedURL.h"
 #include "library/model/VideoExtensions.h"
-#include "media/MediaFileGate.h"
+#include "media/base/MediaFileGate.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "media/MediaEngines.h"
 
-#include "media/AudioScrubEngine.h"
-#include "media/ScrubPlayerPool.h"
-#include "media/ThumbnailGenerator.h"
-#include "media/WaveformCache.h"
+#include "media/sound/AudioScrubEngine.h"
+#include "media/playback/ScrubPlayerPool.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/sound/WaveformCache.h"
 
 MediaEngines::MediaEngines(QObject *parent)
     : QObject(parent), m_thumbnailGenerator(new ThumbnailGenerator(this)), m_scrubPlayerPool(new ScrubPlayerPool(24, this)),

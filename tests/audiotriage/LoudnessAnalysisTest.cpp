@@ -3,7 +3,7 @@
 #include "app/LogCapture.h"
 #include "audiotriage/LoudnessAnalysis.h"
 #include "audiotriage/LoudnessMeter.h"
-#include "media/FFmpegAudioDecoder.h"
+#include "media/decode/FFmpegAudioDecoder.h"
 #include "support/TestMedia.h"
 
 #include <QRandomGenerator>

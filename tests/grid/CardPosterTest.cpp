@@ -2,11 +2,11 @@
 
 #include "app/widgets/GridPainting.h"
 
-#include "media/AudioScrubEngine.h"
-#include "media/ScrubPlayerPool.h"
-#include "media/ThumbnailGenerator.h"
-#include "media/VideoPlayer.h"
-#include "media/WaveformCache.h"
+#include "media/sound/AudioScrubEngine.h"
+#include "media/playback/ScrubPlayerPool.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/playback/VideoPlayer.h"
+#include "media/sound/WaveformCache.h"
 #include "support/RenderedContrast.h"
 #include "support/TestMedia.h"
 

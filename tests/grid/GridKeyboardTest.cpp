@@ -1,8 +1,8 @@
 #include "GridTestSupport.h"
 
-#include "media/ScrubPlayerPool.h"
-#include "media/ShuttleController.h"
-#include "media/VideoPlayer.h"
+#include "media/playback/ScrubPlayerPool.h"
+#include "media/playback/ShuttleController.h"
+#include "media/playback/VideoPlayer.h"
 #include "support/TestMedia.h"
 
 #include <QScrollBar>

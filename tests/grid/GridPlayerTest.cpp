@@ -3,9 +3,9 @@
 #include "app/widgets/RenameTextField.h"
 #include "app/widgets/TagPickerView.h"
 #include "grid/ExpandedClipOverlay.h"
-#include "media/ScrubPlayerPool.h"
-#include "media/ShuttleController.h"
-#include "media/VideoPlayer.h"
+#include "media/playback/ScrubPlayerPool.h"
+#include "media/playback/ShuttleController.h"
+#include "media/playback/VideoPlayer.h"
 #include "media/ui/PlayerView.h"
 #include "support/TestMedia.h"
 

@@ -5,7 +5,7 @@
 #include "grid/ClipGridView.h"
 #include "grid/ClipThumbnailView.h"
 #include "library/ClipStore.h"
-#include "media/MediaProbe.h"
+#include "media/container/MediaProbe.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,7 +4,9 @@
 #include "LayeringScan.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,29 @@ TEST(Layering, EveryListedEdgeIsUsed)
 TEST(Layering, TheListedEdgesFormNoCycle)
 {
     EXPECT_EQ(cycleIn(folderLayers()).toStdString(), "");
+}
+
+TEST(Layering, FFmpegIsIncludedOnlyByTheMediaEngines)
+{
+    // The engines' folders under media/ read files through FFmpeg; every other
+    // folder, the media widgets among them, sees only their types.
+    const QRegularExpression ffmpeg(QStringLiteral(R"re(^\s*#\s*include\s*<lib(av|sw)[a-z]*/)re"), QRegularExpression::MultilineOption);
+    const QRegularExpression engines(QStringLiteral("^Triagon/media/(?!ui/)[^/]+/"));
+    int withFFmpeg = 0;
+    for (const char *top : {"Triagon", "AppUpdates"}) {
+        QDirIterator it(kSourceRoot + u'/' + QLatin1String(top), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            const QString relative = QDir(kSourceRoot).relativeFilePath(file.fileName());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+            if (!ffmpeg.match(QString::fromUtf8(file.readAll())).hasMatch())
+                continue;
+            ++withFFmpeg;
+            EXPECT_TRUE(engines.match(relative).hasMatch()) << relative.toStdString() << " includes FFmpeg outside the media engines";
+        }
+    }
+    EXPECT_GT(withFFmpeg, 0);
 }
 
 TEST(Layering, TheScanReadsTheWholeTree)

@@ -1,5 +1,5 @@
 #include "StoreTestSupport.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/posters/ThumbnailGenerator.h"
 #include "support/DefaultLocale.h"
 #include "support/ImportTakes.h"
 #include "support/StoreWithEngines.h"

@@ -1,7 +1,7 @@
 #include "StoreTestSupport.h"
 #include "library/ClipImporter.h"
-#include "media/FFmpegFrameConverter.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/picture/FFmpegFrameConverter.h"
+#include "media/posters/ThumbnailGenerator.h"
 #include "support/StoreWithEngines.h"
 #include "support/TestMedia.h"
 

@@ -3,13 +3,13 @@
 // media layer opens only regular files, and a poster whose file is slow to
 // open does not keep other clips from getting theirs.
 #include "app/LogCapture.h"
-#include "media/AudioStreamDecoder.h"
-#include "media/FFmpegFormat.h"
-#include "media/MediaFileGate.h"
-#include "media/MediaProbe.h"
-#include "media/ThumbnailGenerator.h"
-#include "media/VideoPlayer.h"
-#include "media/WaveformCache.h"
+#include "media/decode/AudioStreamDecoder.h"
+#include "media/container/FFmpegFormat.h"
+#include "media/base/MediaFileGate.h"
+#include "media/container/MediaProbe.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/playback/VideoPlayer.h"
+#include "media/sound/WaveformCache.h"
 #include "support/TestFifo.h"
 #include "support/TestMedia.h"
 

@@ -4,8 +4,8 @@
 // refuses. The files are made here, patched where a tool cannot make them.
 #include "app/LogCapture.h"
 #include "app/Loggers.h"
-#include "media/ThumbnailGenerator.h"
-#include "media/VideoPlayer.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/playback/VideoPlayer.h"
 #include "support/FileBytes.h"
 #include "support/PlayerWaits.h"
 #include "support/TestMedia.h"

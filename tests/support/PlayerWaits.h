@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/AudioStreamDecoder.h"
-#include "media/VideoPlayer.h"
+#include "media/decode/AudioStreamDecoder.h"
+#include "media/playback/VideoPlayer.h"
 
 #include <QByteArray>
 #include <QSize>

@@ -2,7 +2,7 @@
 
 #include "library/ClipImporter.h"
 #include "markers/ui/MarkerUiStyle.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/posters/ThumbnailGenerator.h"
 
 #include <QPainter>
 #include <QPainterPath>

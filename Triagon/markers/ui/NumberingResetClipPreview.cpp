@@ -4,8 +4,8 @@
 #include "app/widgets/ElidedLabel.h"
 #include "markers/MarkerDetector.h"
 #include "markers/ui/MarkerUiStyle.h"
-#include "media/ThumbnailGenerator.h"
-#include "media/VideoPlayer.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/playback/VideoPlayer.h"
 #include "media/ui/ScrubPlayerView.h"
 
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "media/ui/PlayerView.h"
 
 #include "library/model/StrictInteger.h"
-#include "media/ShuttleController.h"
+#include "media/playback/ShuttleController.h"
 
 #include <QKeyEvent>
 

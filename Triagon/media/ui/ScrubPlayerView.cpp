@@ -1,6 +1,6 @@
 #include "media/ui/ScrubPlayerView.h"
 
-#include "media/VideoPlayer.h"
+#include "media/playback/VideoPlayer.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -3,7 +3,7 @@
 #include "markers/ui/CandidateThumbnail.h"
 #include "markers/ui/MarkerDetectionSettingsPanel.h"
 #include "markers/ui/MarkerUiStyle.h"
-#include "media/ThumbnailGenerator.h"
+#include "media/posters/ThumbnailGenerator.h"
 #include "support/TestMedia.h"
 #include "markers/MarkerDetector.h"
 

@@ -3,7 +3,7 @@
 #include "app/widgets/ElidedLabel.h"
 #include "markers/ui/NumberingResetClipPreview.h"
 #include "markers/ui/NumberingResetReviewView.h"
-#include "media/VideoPlayer.h"
+#include "media/playback/VideoPlayer.h"
 #include "support/TestMedia.h"
 #include "markers/MarkerDetector.h"
 

@@ -1,4 +1,4 @@
-#include "media/VideoPlayer.h"
+#include "media/playback/VideoPlayer.h"
 #include "media/ui/AudioPeakMarkers.h"
 #include "media/ui/ScrubPlayerView.h"
 #include "media/ui/TrackpadScrubOverlay.h"

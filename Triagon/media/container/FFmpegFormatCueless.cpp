@@ -1,0 +1,146 @@
+#include "media/container/FFmpegFormat.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+// Seeks in a Matroska file without cues whose blocks carry their times (a
+// recording written to a pipe; one whose blocks carry none refuses seeks,
+// FFmpegFormatSeekless.cpp). The demuxer's seek past the keyframes it has
+// read reads on through every packet up to its target first; the readers of
+// the file share what they read instead (CuelessIndex), so that the file is
+// read once, as far as they went, and a seek goes straight to the cluster of
+// its keyframe.
+
+namespace {
+// How far past the keyframes the demuxer knows a seek may lie and still be
+// left to its own reading on (about what a landing in an indexed file
+// decodes); reading on for the file goes as far past its target.
+constexpr double readOnSeconds = 10.0;
+// How many packets are read between two looks at whether to stop.
+constexpr int packetsBetweenStopChecks = 256;
+} // namespace
+
+bool FFmpegFormat::checkSeeks(QString *error)
+{
+    if (m_seeksChecked || !m_checksIndex || refusalKnown())
+        return true;
+    m_seeksChecked = true;
+    // The seek of the video to its start reads Matroska's cues (where the
+    // file has them) and tells whether its seeks work: where it fails the
+    // read position is lost, and the file is opened again.
+    const qint64 start = videoStream()->start_time != AV_NOPTS_VALUE ? videoStream()->start_time : 0;
+    if (av_seek_frame(m_context.get(), m_videoStream, start, AVSEEK_FLAG_BACKWARD) >= 0)
+        return true;
+    return reopen(error);
+}
+
+bool FFmpegFormat::indexReaches(int streamIndex, qint64 timestamp, QString *error)
+{
+    AVStream *video = videoStream();
+    if (m_path.isEmpty() || !video)
+        return true;
+    const qint64 target = av_rescale_q(timestamp, m_context->streams[streamIndex]->time_base, video->time_base);
+    const qint64 margin = av_rescale_q(qint64(readOnSeconds * 1000), AVRational{1, 1000}, video->time_base);
+    const auto enough = [&](const CuelessIndex::Known &known) {
+        takeOverEntries(known);
+        if (known.toEnd || (known.reach && *known.reach >= target + margin))
+            return true;
+        const int count = avformat_index_get_entries_count(video);
+        return count > 0 && target - avformat_index_get_entry(video, count - 1)->timestamp <= margin;
+    };
+    const std::shared_ptr<CuelessIndex> index = CuelessIndex::forFile(m_path);
+    const bool read = index->readOnUnless(
+        enough, [&](const CuelessIndex::Known &known) { return readOnFrom(known, target + margin); }, [this] { return interrupted(); });
+    if (!read) {
+        if (error)
+            *error = QStringLiteral("Interrupted");
+        return false;
+    }
+    takeOverEntries(index->known());
+    return true;
+}
+
+void FFmpegFormat::takeOverEntries(const CuelessIndex::Known &known)
+{
+    if (known.version <= m_cuelessTaken)
+        return;
+    m_cuelessTaken = known.version;
+    for (const auto &[stream, entries] : known.entries) {
+        if (stream < 0 || stream >= int(m_context->nb_streams))
+            continue;
+        for (const CuelessIndex::Entry &entry : entries) {
+            av_add_index_entry(m_context->streams[stream], entry.position, entry.timestamp, entry.size, entry.distance, entry.flags);
+            if (stream == m_videoStream)
+                (entry.keyframe ? m_indexedKeyframes : m_indexedNonKeyframes).insert(entry.timestamp);
+        }
+    }
+}
+
+std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::Known &known, qint64 until)
+{
+    // From the last keyframe read (where the reading before stopped), else
+    // from the start of the file.
+    const auto read = known.entries.find(m_videoStream);
+    const bool goesOn = known.reach && read != known.entries.end() && !read->second.empty();
+    if (goesOn ? av_seek_frame(m_context.get(), m_videoStream, read->second.back().timestamp, AVSEEK_FLAG_BACKWARD) < 0 : !seekToStart())
+        return std::nullopt;
+    m_read = true;
+    m_atStart = false;
+    restartRun(!goesOn);
+    FFmpegPacketPtr packet = makeFFmpegPacket();
+    if (!packet)
+        return std::nullopt;
+    // The demuxer lists the keyframes of the streams it reads: the sound's too.
+    std::vector<AVDiscard> discards;
+    for (unsigned i = 0; i < m_context->nb_streams; ++i) {
+        discards.push_back(m_context->streams[i]->discard);
+        if (int(i) == m_videoStream || int(i) == m_audioStream)
+            m_context->streams[i]->discard = AVDISCARD_DEFAULT;
+    }
+    CuelessIndex::Known further;
+    further.reach = known.reach;
+    std::set<qint64> keyframesShown;
+    for (int count = 1;; ++count) {
+        if (count % packetsBetweenStopChecks == 0 && interrupted())
+            break; // what was read so far still counts
+        const int result = av_read_frame(m_context.get(), packet.get());
+        if (result == AVERROR(EAGAIN))
+            continue;
+        if (result < 0) {
+            further.toEnd = true; // the end, or a read error that reading in order stops at too
+            break;
+        }
+        bool past = false;
+        if (packet->stream_index == m_videoStream && packet->pts != AV_NOPTS_VALUE) {
+            if ((packet->flags & AV_PKT_FLAG_KEY) && !(packet->flags & AV_PKT_FLAG_CORRUPT))
+                keyframesShown.insert(packet->pts);
+            further.reach = std::max<qint64>(further.reach.value_or(packet->pts), packet->pts);
+            past = packet->pts > until;
+        }
+        av_packet_unref(packet.get());
+        if (past)
+            break;
+    }
+    for (unsigned i = 0; i < m_context->nb_streams && i < discards.size(); ++i)
+        m_context->streams[i]->discard = discards[i];
+    // The demuxer's index holds what was known and what it read since.
+    std::map<qint64, bool> keyframes;
+    if (read != known.entries.end()) {
+        for (const CuelessIndex::Entry &entry : read->second)
+            keyframes[entry.timestamp] = entry.keyframe;
+    }
+    for (const int stream : {m_videoStream, m_audioStream}) {
+        if (stream < 0)
+            continue;
+        AVStream *listed = m_context->streams[stream];
+        std::vector<CuelessIndex::Entry> &entries = further.entries[stream];
+        for (int i = 0; i < avformat_index_get_entries_count(listed); ++i) {
+            const AVIndexEntry *entry = avformat_index_get_entry(listed, i);
+            const bool keyframe = stream != m_videoStream || keyframesShown.count(entry->timestamp) > 0 || keyframes[entry->timestamp];
+            entries.push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, entry->flags, keyframe});
+        }
+    }
+    return further;
+}

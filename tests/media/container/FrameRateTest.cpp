@@ -1,0 +1,80 @@
+// The rate a video's pictures step at, whatever its header or its blocks'
+// durations claim: the card shows it, the player drops and steps by it.
+#include "media/decode/FFmpegVideoDecoder.h"
+#include "media/container/MediaProbe.h"
+#include "media/container/PictureSpacing.h"
+#include "support/FileBytes.h"
+#include "support/TestMedia.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
+{
+    const struct
+    {
+        const char *name;
+        const char *rate; // the source's
+        int frames;
+        const char *coding;
+        const char *copying;     // a second pass, its packets copied
+        quint32 defaultDuration; // nanoseconds, set in Matroska's header (FFmpeg's rate and blocks' durations)
+        bool headerOnly;         // cut after the movie header: a track without frames
+        double expected;
+    } cases[] = {
+        {"blocks.mkv", "30", 30, "-c:v libx264 -preset ultrafast", "", 1000000, false, 30},
+        // 29.97 in milliseconds, claimed at the nearest millisecond (30.30).
+        {"ntsc.webm", "30000/1001", 21, "-c:v libvpx-vp9", "", 33000000, false, 30000.0 / 1001},
+        // The last of 12 frames lasts a tick: FFmpeg's average is 26.18.
+        {"short.mp4", "24", 12, "-c:v libx264 -preset ultrafast", "-bsf:v setts=duration=if(eq(N\\,11)\\,1\\,DURATION)", 0, false, 24},
+        // A phone's: 1/30 s in 1/600, a few frames dropped, a step a tick long.
+        {"gaps.mp4", "30", 60,
+         "-c:v libx264 -preset ultrafast -vf select='not(eq(n\\,10)+eq(n\\,11)+eq(n\\,40))' -fps_mode passthrough "
+         "-video_track_timescale 600 -bsf:v setts=ts=TS+if(gte(N\\,30)\\,1\\,0)",
+         "", 0, false, 30},
+        {"init.mp4", "30", 30, "-c:v libx264 -preset ultrafast -movflags frag_keyframe+empty_moov", "", 0, true, 0},
+    };
+    QTemporaryDir dir;
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString path = dir.filePath(QString::fromLatin1(test.name));
+        const QString made = *test.copying ? path + QStringLiteral(".source.mp4") : path;
+        ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i")
+                                         << QStringLiteral("testsrc2=size=160x120:rate=%1").arg(QLatin1String(test.rate))
+                                         << QStringLiteral("-frames:v") << QString::number(test.frames) << TestMedia::words(test.coding)
+                                         << made));
+        if (*test.copying) {
+            ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), made} + TestMedia::words("-c copy")
+                                             + TestMedia::words(test.copying) + QStringList{path}));
+        }
+        ASSERT_TRUE(FileBytes::patch(path, [&](QByteArray &bytes) {
+            const qsizetype duration = bytes.indexOf(QByteArray::fromHex("23E38384"));
+            if (test.defaultDuration && duration >= 0)
+                FileBytes::setU32(bytes, duration + 4, test.defaultDuration);
+            const qint64 moov = FileBytes::box(bytes, "moov");
+            if (test.headerOnly && moov > 0)
+                bytes.truncate(moov + FileBytes::u32(bytes, moov));
+            return (!test.defaultDuration || duration >= 0) && (!test.headerOnly || moov > 0);
+        }));
+        {
+            // The rate the header claims is another (its average, or its time scale).
+            FFmpegFormat format;
+            ASSERT_TRUE(format.open(path));
+            ASSERT_GT(std::abs(FFmpegFormat::statedFrameRate(format.videoStream()) - test.expected), 0.01);
+        }
+
+        EXPECT_NEAR(MediaProbe::probeClip(path).frameRate, test.expected, 1e-9);
+        FFmpegVideoDecoder decoder;
+        if (decoder.open(path, 1)) {
+            EXPECT_NEAR(decoder.frameRate(), test.expected, 1e-9);
+        }
+    }
+}
+
+TEST(FrameRate, PicturesWithoutASharedSpacingStepAtTheirCountOverTheirSpan)
+{
+    // 4 pictures over 0.5 s, the last one's 0.2 s included.
+    const PictureSpacing varying = PictureSpacing::measure({{0, 0}, {100, 0}, {250, 0}, {300, 200}}, AVRational{1, 1000}, {});
+    EXPECT_NEAR(varying.frameRate(), 8.0, 1e-9);
+    EXPECT_NEAR(varying.spanSeconds(), 0.5, 1e-9);
+}

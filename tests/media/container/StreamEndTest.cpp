@@ -1,0 +1,254 @@
+// Files whose header does not tell where their frames end: a recording
+// written to a pipe or whose recorder was killed states no duration; a
+// truncated file, or one whose header or fragments say otherwise, states
+// more than it holds.
+#include "media/decode/FFmpegVideoDecoder.h"
+#include "media/container/MediaProbe.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "support/FileBytes.h"
+#include "support/TestMedia.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace {
+
+const QStringList h264 = TestMedia::words("-c:v libx264 -preset ultrafast -g 15");
+
+bool hasPoster(const QString &path, double seconds)
+{
+    return !ThumbnailGenerator::decodePoster(path, std::max(0.01, seconds), QSize(160, 120)).isNull();
+}
+
+const QStringList vp9{QStringLiteral("-c:v"),      QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
+                      QStringLiteral("-cpu-used"), QStringLiteral("8"),          QStringLiteral("-g"),        QStringLiteral("30")};
+
+class StreamEndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    // Made with the ffmpeg tool from `frames` frames of a test picture (and
+    // the inputs `sound` adds); the frame count, not a length, so that the
+    // tool tells the muxer no duration.
+    static QString make(const QString &name, const QString &size, int frames, const QStringList &coding, const QStringList &sound = {})
+    {
+        const QString path = s_dir->filePath(name);
+        const QStringList source{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("testsrc2=size=%1:rate=30").arg(size)};
+        EXPECT_TRUE(TestMedia::runFfmpeg(source + sound + QStringList{QStringLiteral("-frames:v"), QString::number(frames)} + coding
+                                         + QStringList{path}));
+        return path;
+    }
+    static void cut(const QString &path, double fraction)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(double(file.size()) * fraction)));
+    }
+    // Every frame decoded in order: the last one's start and end, in seconds.
+    static std::pair<double, double> lastFrame(const QString &path)
+    {
+        FFmpegVideoDecoder decoder;
+        EXPECT_TRUE(decoder.open(path, 1));
+        qint64 start = AV_NOPTS_VALUE;
+        qint64 end = AV_NOPTS_VALUE;
+        while (decoder.decodeNextFrame()) {
+            start = std::max(start, decoder.frameTimestamp());
+            end = std::max(end, decoder.frameEndTimestamp());
+        }
+        return {decoder.toSeconds(start), decoder.toSeconds(end)};
+    }
+    // A fragmented MP4 of `frames` at 30 fps, its bytes changed by `change`.
+    static QString fragmentedFile(const QString &name, const std::function<void(QByteArray &bytes)> &change, int frames = 60,
+                                  const char *flags = "")
+    {
+        const QString movflags = QStringLiteral("frag_keyframe+empty_moov+default_base_moof") + QLatin1String(flags);
+        const QString path = make(name, QStringLiteral("160x120"), frames, h264 + QStringList{QStringLiteral("-movflags"), movflags});
+        EXPECT_TRUE(FileBytes::patch(path, [&](QByteArray &bytes) {
+            change(bytes);
+            return true;
+        }));
+        return path;
+    }
+    // What FFmpeg says of the video stream: its start and length, in seconds.
+    static std::pair<double, double> stated(const QString &path)
+    {
+        FFmpegFormat format;
+        EXPECT_TRUE(format.open(path));
+        const AVStream *video = format.videoStream();
+        if (!video)
+            return {0, 0};
+        const double length = video->duration != AV_NOPTS_VALUE ? video->duration * av_q2d(video->time_base)
+                                                                : double(format.context()->duration) / AV_TIME_BASE;
+        return {video->start_time * av_q2d(video->time_base), length};
+    }
+    static bool statesDuration(const QString &path)
+    {
+        FFmpegFormat format;
+        return format.open(path) && format.context()->duration != AV_NOPTS_VALUE;
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+
+std::unique_ptr<QTemporaryDir> StreamEndTest::s_dir;
+
+TEST_F(StreamEndTest, AFileThatStatesNoDurationLastsToWhereItsLastFrameEnds)
+{
+    // A browser's recording: WebM written to a pipe (a file that cannot
+    // seek, as a pipe is to the muxer).
+    const QString piped = make(QStringLiteral("piped.webm"), QStringLiteral("160x120"), 90,
+                               vp9 + QStringList{QStringLiteral("-seekable"), QStringLiteral("0")});
+    // A recorder killed midway: Matroska with sound, neither cues nor
+    // duration, its last cluster cut off. One cluster of more than the
+    // stretch read first from the end: the scan widens to find its start.
+    const QString killed = make(
+        QStringLiteral("killed.mkv"), QStringLiteral("320x240"), 180,
+        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-qp"),
+         QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("600"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+         QStringLiteral("-cluster_time_limit"), QStringLiteral("100000"), QStringLiteral("-cluster_size_limit"),
+         QStringLiteral("100000000"), QStringLiteral("-seekable"), QStringLiteral("0")},
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=sample_rate=48000")});
+    ASSERT_GT(QFileInfo(killed).size(), 1300 * 1024);
+    cut(killed, 0.9);
+
+    for (const QString &path : {piped, killed}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(statesDuration(path));
+        const double end = lastFrame(path).second;
+        ASSERT_GT(end, 1.0);
+        EXPECT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NEAR(MediaProbe::probeBytes(file.readAll()).duration, end, 1e-3);
+        // The player and the scrub take it from the file they open.
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        EXPECT_NEAR(decoder.durationSeconds(), end, 1e-3);
+    }
+    EXPECT_NEAR(MediaProbe::probeClip(piped).duration, 3.0, 1e-3);
+}
+
+TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeItHolds)
+{
+    // Its header and index in front promise 20 s; a quarter of the bytes
+    // are left. It lasts as long as the frames it holds.
+    const QString path = make(QStringLiteral("truncated.webm"), QStringLiteral("160x120"), 600,
+                              vp9 + QStringList{QStringLiteral("-cues_to_front"), QStringLiteral("1")});
+    cut(path, 0.25);
+    const auto [last, end] = lastFrame(path);
+    ASSERT_GT(last, 3.0);
+    ASSERT_LT(end, 10.0);
+    ASSERT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
+
+    for (const double seconds : {end + 0.2, 10.0, 19.9}) {
+        SCOPED_TRACE(seconds);
+        // Only the frames from the last keyframe on (one a second) are
+        // decoded, not every frame from the start.
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        int packets = 0;
+        decoder.setWantedFrames([&](qint64) { return ++packets > 0; });
+        ASSERT_TRUE(decoder.seekExact(seconds));
+        EXPECT_NEAR(decoder.frameTime(), last, 1e-6);
+        EXPECT_LE(packets, 60);
+
+        // A poster takes any frame within half a second: past that, the last.
+        FFmpegVideoDecoder poster;
+        ASSERT_TRUE(poster.open(path, 1));
+        ASSERT_TRUE(poster.seekNear(seconds, 0.5, 0.5));
+        EXPECT_GE(poster.frameTime(), std::min(last, seconds - 0.5) - 1e-6);
+        EXPECT_LE(poster.frameTime(), last + 1e-6);
+    }
+}
+
+} // namespace
+
+TEST_F(StreamEndTest, FragmentsThatStartLateLastFromTheirFirstPicture)
+{
+    // A segment cut from a longer recording: its fragments' times (and
+    // its segment index's, which has its fragments read only as it plays)
+    // start at 10 s.
+    const auto later = [](QByteArray &bytes) {
+        const quint32 timescale = FileBytes::u32(bytes, FileBytes::box(bytes, "mdhd") + 20);
+        for (const qint64 at : FileBytes::boxes(bytes, "tfdt") + FileBytes::boxes(bytes, "sidx")) { // version 1: 64-bit times
+            const qint64 time = at + (bytes.mid(at + 4, 4) == "sidx" ? 20 : 12);
+            FileBytes::setU64(bytes, time, FileBytes::u64(bytes, time) + 10ull * timescale);
+        }
+    };
+    for (const auto &[path, seconds] : {std::pair{fragmentedFile(QStringLiteral("late.mp4"), later), 2.0},
+                                        std::pair{fragmentedFile(QStringLiteral("indexed.mp4"), later, 300, "+global_sidx"), 10.0}}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NEAR(stated(path).first, 10.0, 1e-3);
+        ASSERT_NEAR(stated(path).second, 10.0 + seconds, 1e-3);
+
+        EXPECT_NEAR(MediaProbe::probeClip(path).duration, seconds, 1e-3);
+        // The clip's zero point stays its first picture.
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        EXPECT_NEAR(decoder.durationSeconds(), seconds, 1e-3);
+        ASSERT_TRUE(decoder.decodeNextFrame());
+        EXPECT_NEAR(decoder.frameTime(), 0.0, 1e-6);
+        EXPECT_TRUE(hasPoster(path, seconds / 4));
+    }
+}
+
+TEST_F(StreamEndTest, AHeaderThatStatesFarMoreThanItsSamplesLastsAsLongAsThey)
+{
+    // The movie, the track and the media each claim 1000 s (version 0
+    // headers: 32-bit durations; the track's in the movie's time scale).
+    const QString path = fragmentedFile(QStringLiteral("claims.mp4"), [](QByteArray &bytes) {
+        const qint64 movie = FileBytes::box(bytes, "mvhd"), media = FileBytes::box(bytes, "mdhd");
+        const quint32 movieLength = 1000 * FileBytes::u32(bytes, movie + 20);
+        FileBytes::setU32(bytes, movie + 24, movieLength);
+        FileBytes::setU32(bytes, FileBytes::box(bytes, "tkhd") + 28, movieLength);
+        FileBytes::setU32(bytes, media + 24, 1000 * FileBytes::u32(bytes, media + 20));
+    });
+    ASSERT_GE(stated(path).second, 999.0);
+
+    EXPECT_NEAR(MediaProbe::probeClip(path).duration, 2.0, 1e-3);
+    EXPECT_TRUE(hasPoster(path, 0.5));
+}
+
+TEST_F(StreamEndTest, ACutFileLastsAsLongAsThePicturesItHolds)
+{
+    // A camera's fast-start MP4 cut at 60 %; a Matroska recording of 20 s
+    // cut at 40 % (its cues, at the end, gone); one cut right after its first frame.
+    const QString camera = make(QStringLiteral("camera.mp4"), QStringLiteral("320x240"), 150,
+                                h264 + TestMedia::words("-movflags faststart"));
+    cut(camera, 0.6);
+    const QString recording = make(QStringLiteral("recording.mkv"), QStringLiteral("160x120"), 600, h264);
+    cut(recording, 0.4);
+    const QString single = make(QStringLiteral("single.mkv"), QStringLiteral("320x240"), 60, h264);
+    {
+        // Its first packet is its first frame, whose data ends a few bytes
+        // (its block's header) after its size past its position.
+        FFmpegFormat format;
+        FFmpegPacketPtr packet = makeFFmpegPacket();
+        ASSERT_TRUE(format.open(single) && av_read_frame(format.context(), packet.get()) >= 0);
+        cut(single, double(packet->pos + packet->size + 16) / double(QFileInfo(single).size()));
+    }
+
+    for (const QString &path : {camera, recording}) {
+        SCOPED_TRACE(path.toStdString());
+        const double end = lastFrame(path).second;
+        ASSERT_GT(end, 1.0);
+        const double duration = MediaProbe::probeClip(path).duration;
+        EXPECT_NEAR(duration, end, 0.5 / 30);
+        EXPECT_LT(duration, stated(path).second - 1.0);
+        EXPECT_TRUE(hasPoster(path, duration / 4));
+    }
+    // One frame's length, and its poster is that frame.
+    ASSERT_NEAR(stated(single).second, 2.0, 1e-3);
+    EXPECT_TRUE(hasPoster(single, MediaProbe::probeClip(single).duration / 4));
+    EXPECT_NEAR(MediaProbe::probeClip(single).duration, 1.0 / 30, 0.5 / 30);
+}
