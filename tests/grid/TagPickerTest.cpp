@@ -21,7 +21,7 @@ struct Picker
     QSignalSpy dismissed{&view, &TagPickerView::dismissed};
 
     Picker(const QStringList &available, const QStringList &selected, const QSet<QString> &mixed = {}, bool addMode = false)
-        : view(available, selected, mixed, addMode, QColor(249, 115, 22))
+        : view(available, selected, mixed, addMode)
     {
         view.show();
         QCoreApplication::processEvents();
@@ -45,8 +45,6 @@ TEST(TagPicker, ArrowsMoveWithoutWrappingSpaceTogglesAndReturnDismisses)
     EXPECT_EQ(p.view.focusedIndex(), 2); // the "New tag" row
     p.key(Qt::Key_Right);
     EXPECT_EQ(p.view.focusedIndex(), 2);
-    p.key(Qt::Key_Space); // nothing to toggle on the "New tag" row
-    EXPECT_EQ(p.toggled.count(), 1);
     p.key(Qt::Key_Up);
     EXPECT_EQ(p.view.focusedIndex(), 1);
     p.key(Qt::Key_Return);
@@ -60,10 +58,11 @@ TEST(TagPicker, WithNoTagsOnlyTheNewTagRowIsThere)
     Picker p({}, {});
     ASSERT_EQ(p.view.rows().size(), 1);
     EXPECT_EQ(p.view.rows().first()->accessibleName(), QStringLiteral("New tag"));
-    p.key(Qt::Key_Space);
-    EXPECT_EQ(p.toggled.count(), 0);
     p.key(Qt::Key_Return);
     EXPECT_EQ(p.dismissed.count(), 1);
+    p.key(Qt::Key_Space); // the "New tag" row: a new name, nothing toggled
+    EXPECT_EQ(p.toggled.count(), 0);
+    EXPECT_TRUE(p.view.isAddingNew());
 }
 
 TEST(TagPicker, AddModeTakesTypedNamesTrimmedAndEscapeLeavesItFirst)
