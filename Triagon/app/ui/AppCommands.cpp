@@ -38,7 +38,9 @@ AppCommands::AppCommands(ClipStore &store, TourManager &tours, QObject *parent) 
     connect(m_settings, &QAction::triggered, this, &AppCommands::settingsRequested);
 
     m_quit = new QAction(QStringLiteral("Quit Triagon"), this);
-    m_quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q as every Linux desktop has it; the platform's standard key may
+    // be none (a theme that follows other systems, the offscreen platform).
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, &AppCommands::quit, Qt::QueuedConnection);
     // The menu's shortcut belongs to the main window, which is not the active
