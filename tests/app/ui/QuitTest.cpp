@@ -342,10 +342,15 @@ TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
 
         bool quitByKey = true;
         QTimer::singleShot(0, qApp, [&] { QTest::keyClick(coveringWindow(app)->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
-        QTimer::singleShot(guardMs, qApp, [&] {
+        // Only there so that a key that does nothing fails the test instead
+        // of hanging it; it ends with this round.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, qApp, [&] {
             quitByKey = false;
             QCoreApplication::exit(1);
         });
+        guard.start(guardMs);
         EXPECT_EQ(runApplicationUntilQuit(), 0);
         EXPECT_TRUE(quitByKey);
         const QJsonArray saved = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
