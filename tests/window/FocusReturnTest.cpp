@@ -55,16 +55,6 @@ void typeThree(TestWindow &w)
     QTest::keyClick(w.view->windowHandle(), Qt::Key_3);
 }
 
-// The sheet the window presents now (one at most).
-QDialog *presentedSheet(TestWindow &w)
-{
-    for (QDialog *dialog : w.view->findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 // A button of the sheet by its text or accessible name.
 QAbstractButton *buttonNamed(QWidget *sheet, const QString &name)
 {

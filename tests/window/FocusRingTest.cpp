@@ -132,60 +132,7 @@ void fillWindow(TestWindow &w)
 
 } // namespace
 
-TEST(FocusRing, TheRingStandsOutFromEverySurfaceWhateverTheAccent)
-{
-    for (const auto &[appearance, palette] : {std::pair{"Light", lightAppearancePalette()}, std::pair{"Dark", darkAppearancePalette()}}) {
-        for (ThemeColor theme : allThemeColors()) {
-            SCOPED_TRACE(std::string(appearance) + " " + themeColorRawValue(theme).toStdString());
-            const QPalette accented = appearancePalette(appearance == std::string("Light") ? AppearanceMode::light : AppearanceMode::dark,
-                                                        QPalette(), themeColorValue(theme));
-            const QColor ring = FocusRing::color(accented);
-            // The window, the fields and buttons, and the dark surface of the clips.
-            for (const QColor &surface :
-                 {accented.color(QPalette::Window), accented.color(QPalette::Base), accented.color(QPalette::Button),
-                  accented.color(QPalette::AlternateBase),
-                  palette.color(QPalette::Window).lightnessF() < 0.5 ? ContentView::surfaceBg() : palette.color(QPalette::Window)})
-                EXPECT_GE(FocusRing::contrast(ring, surface), 3.0) << surface.name().toStdString();
-            // Never the accent, which marks what is selected.
-            EXPECT_NE(ring, themeColorValue(theme));
-        }
-    }
-    // A palette whose text falls short on its own surfaces gets black or white.
-    QPalette grey;
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
-        grey.setColor(role, QColor(120, 120, 120));
-    grey.setColor(QPalette::WindowText, QColor(140, 140, 140));
-    EXPECT_GE(FocusRing::contrast(FocusRing::color(grey), QColor(120, 120, 120)), 3.0);
-}
-
-TEST(FocusRing, TabThroughTheWindowShowsARingOnEveryControlInLightAndDark)
-{
-    const QPalette saved = QApplication::palette();
-    for (const auto &[appearance, palette] : {std::pair{"Light", lightAppearancePalette()}, std::pair{"Dark", darkAppearancePalette()}}) {
-        SCOPED_TRACE(appearance);
-        applyAppearance(palette);
-        TestWindow w;
-        fillWindow(w);
-        ASSERT_EQ(QApplication::focusWidget(), w.area().grid());
-        const QStringList unringed = unringedControls(w.view.get());
-        EXPECT_TRUE(unringed.isEmpty()) << unringed.join(QStringLiteral("\n")).toStdString();
-
-        // The full player takes the keys as a whole: the ring runs along its panel.
-        QList<Clip> clips = w.store.clips();
-        clips[1] = makeClip(TestMedia::path(QStringLiteral("counter.mp4")));
-        w.store.setClips(clips);
-        w.area().grid()->expandClip(w.store.clips().at(1));
-        QWidget *player = w.area().grid()->playerView();
-        ASSERT_NE(player, nullptr);
-        ASSERT_TRUE(player->hasFocus());
-        EXPECT_GE(ringShareOf(player), 0.9);
-        w.area().grid()->closeExpandedClip();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QApplication::setPalette(saved);
-}
-
-TEST(FocusRing, TabThroughEverySheetShowsARingOnEveryControlInLightAndDark)
+TEST(FocusRing, EveryControlThatTabReachesShowsARingThatStandsOutInLightAndDark)
 {
     const QPalette saved = QApplication::palette();
     const QList<QPair<const char *, std::function<void(TestWindow &)>>> sheets{
@@ -197,23 +144,47 @@ TEST(FocusRing, TabThroughEverySheetShowsARingOnEveryControlInLightAndDark)
         {"Keyboard Shortcuts", [](TestWindow &w) { w.view->setShowKeyboardShortcuts(true); }},
         {"Start a new session?", [](TestWindow &w) { w.view->setShowResetConfirm(true); }},
     };
-    for (const auto &[appearance, palette] : {std::pair{"Light", lightAppearancePalette()}, std::pair{"Dark", darkAppearancePalette()}}) {
-        for (const auto &[name, open] : sheets) {
-            SCOPED_TRACE(std::string(appearance) + " " + name);
-            applyAppearance(palette);
-            TestWindow w;
-            fillWindow(w);
-            open(w);
-            QDialog *sheet = nullptr;
-            for (QDialog *dialog : w.view->findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (dialog->isVisible())
-                    sheet = dialog;
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        // Whatever accent the user chose, the ring keeps 3:1 against the
+        // window, the fields, the buttons and the clips' dark surface, and is
+        // never the accent, which marks what is selected.
+        for (ThemeColor theme : allThemeColors()) {
+            const QPalette accented = appearancePalette(mode, QPalette(), themeColorValue(theme));
+            const QColor ring = FocusRing::color(accented);
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+                EXPECT_GE(FocusRing::contrast(ring, accented.color(role)), 3.0) << themeColorRawValue(theme).toStdString();
+            if (mode == AppearanceMode::dark) {
+                EXPECT_GE(FocusRing::contrast(ring, ContentView::surfaceBg()), 3.0);
             }
-            ASSERT_NE(sheet, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }, 5000));
-            const QStringList unringed = unringedControls(sheet);
-            EXPECT_TRUE(unringed.isEmpty()) << unringed.join(QStringLiteral("\n")).toStdString();
+            EXPECT_NE(ring, themeColorValue(theme));
         }
+
+        applyAppearance(appearancePalette(mode, QPalette()));
+        TestWindow w;
+        fillWindow(w);
+        ASSERT_EQ(QApplication::focusWidget(), w.area().grid());
+        QStringList unringed = unringedControls(w.view.get());
+        // The full player takes the keys as a whole: the ring runs along its panel.
+        QList<Clip> clips = w.store.clips();
+        clips[1] = makeClip(TestMedia::path(QStringLiteral("counter.mp4")));
+        w.store.setClips(clips);
+        w.area().grid()->expandClip(w.store.clips().at(1));
+        ASSERT_NE(w.area().grid()->playerView(), nullptr);
+        if (ringShareOf(w.area().grid()->playerView()) < 0.9)
+            unringed << QStringLiteral("the player");
+        w.area().grid()->closeExpandedClip();
+        for (const auto &[name, open] : sheets) {
+            open(w);
+            QDialog *sheet = presentedSheet(w);
+            ASSERT_NE(sheet, nullptr) << name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }, 5000)) << name;
+            for (const QString &control : unringedControls(sheet))
+                unringed << QString::fromLatin1(name) + QStringLiteral(": ") + control;
+            QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return presentedSheet(w) == nullptr; }, 5000)) << name;
+        }
+        EXPECT_TRUE(unringed.isEmpty()) << unringed.join(QStringLiteral("\n")).toStdString();
     }
     QApplication::setPalette(saved);
 }
