@@ -94,7 +94,7 @@ void ClipThumbnailView::openTagPicker(bool addMode)
         return;
     m_showTagPicker = true;
     const auto selected = m_in.selectedTagsForPicker.value_or(m_in.clip.tags);
-    m_popup = new TagPickerPopup(m_in.availableTags, selected, m_in.mixedTagsForPicker, m_showTagPickerInAddMode, accent(), this);
+    m_popup = new TagPickerPopup(m_in.availableTags, selected, m_in.mixedTagsForPicker, m_showTagPickerInAddMode, this);
     m_picker = m_popup->picker();
     connect(m_picker, &TagPickerView::tagToggled, this, &ClipThumbnailView::toggleTagRequested);
     connect(m_picker, &TagPickerView::tagAdded, this, &ClipThumbnailView::addTagRequested);

@@ -6,6 +6,7 @@
 #include "app/HoverScrub.h"
 #include "app/SymbolCatalog.h"
 #include "app/TagColor.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/GridPainting.h"
 #include "app/widgets/WidgetStyle.h"
 #include "grid/ClipSection.h"
@@ -167,6 +168,12 @@ void ClipThumbnailView::render(QPainter &p)
     // The ring is always laid out; only its colour changes (clear when not selected).
     if (m_in.isSelected)
         p.drawImage(QPointF(0, 0), chrome.ring);
+    // The card the grid's keys act on: the focus ring, in the margin just
+    // outside the selection ring (3 to 5 points from the body), in the
+    // colour of every focus ring rather than the accent, so that it reads
+    // apart from the selection; hovering shows neither.
+    if (m_in.isKeyboardCurrent)
+        FocusRing::paint(p, QRectF(rect()), m_in.cardRadius + margin, palette());
 }
 
 bool ClipThumbnailView::paintPoster(QPainter &p, const QRectF &area)

@@ -153,7 +153,7 @@ ContentView::ContentView(ClipStore &store, AppSettings &settings, TourManager &t
 
     // The guided tour lies over the whole window while a tour is active; the
     // notes of a new version are offered each time the window comes on screen.
-    new OnboardingOverlay(m_tourManager, brandAccentColor(), this);
+    m_tour = new OnboardingOverlay(m_tourManager, brandAccentColor(), this);
     // However the tour ends (a click, a key, a screen reader's action on
     // "Skip"), the keys go back to the clips; connected after the overlay,
     // which lets go of the focus first.
@@ -322,6 +322,12 @@ void ContentView::onApplicationStateChanged(Qt::ApplicationState state)
 
 void ContentView::returnKeyboardFocus()
 {
+    // The tour lies over everything and answers the keys while it is shown
+    // (it may have started while an alert was up, when the alert goes).
+    if (m_tour->isPresented()) {
+        m_tour->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (ClipGridView *grid = m_gridArea->grid())
         grid->takeKeyboardFocus();
 }

@@ -21,6 +21,7 @@ class AppSettings;
 class ClipStore;
 class GridAreaView;
 class ImportPanel;
+class OnboardingOverlay;
 class MainToolbar;
 class OpenPanel;
 class QFrame;
@@ -110,9 +111,10 @@ public:
     bool showResetReviewConfirm() const { return m_sheets->resetReviewSheet().isShown(); }
     void setShowResetReviewConfirm(bool show) { m_sheets->resetReviewSheet().setShown(show); }
 
-    // Gives the keyboard back to where the user works (the full player while
-    // a clip is open, else the clips' grid) after a sheet, an alert, the tour
-    // or another window lay over this one. Nothing while no clips are shown.
+    // Gives the keyboard back to where the user works (the tour while it is
+    // shown, else the full player while a clip is open, else the clips'
+    // grid) after a sheet, an alert, the tour or another window lay over this
+    // one. Nothing while no clips are shown and no tour is.
     void returnKeyboardFocus();
 
     // "Discard & Start Fresh": an empty session with the default tags.
@@ -184,6 +186,7 @@ private:
     std::function<void()> m_removeMarkerClips;
     QFrame *m_sidebarDivider = nullptr;
     GridAreaView *m_gridArea = nullptr;
+    OnboardingOverlay *m_tour = nullptr;
     QPointer<QWidget> m_watchedWindow;
 
     bool m_isDragTargeted = false;

@@ -1,5 +1,6 @@
 #include "window/FilterRow.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 
 #include <QFontMetrics>
@@ -78,10 +79,7 @@ void FilterRow::paintEvent(QPaintEvent *)
         wash.setAlphaF(0.05);
         painter.fillPath(shape, wash);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
-        painter.drawPath(shape);
-    }
+    FocusRing::paintFor(painter, this, 6);
     qreal x = kPadH;
     if (m_dot) {
         painter.setPen(Qt::NoPen);

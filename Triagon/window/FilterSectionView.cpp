@@ -77,7 +77,7 @@ FilterSectionView::FilterSectionView(ClipStore &store, AppSettings &settings, QW
                                     SymbolCatalog::drawer(QStringLiteral("eye.slash")), this);
     m_hideUntouched->setObjectName(QStringLiteral("hideUntouchedRow"));
     connect(m_hideUntouched, &SwitchRow::toggled, this, [this](bool on) { m_store.setHideUntouched(on); });
-    column->addWidget(m_hideUntouched);
+    m_hideUntouched->addTo(column);
 
     m_tagBlock = new QWidget(this);
     m_tagBlock->setObjectName(QStringLiteral("tagFilters"));

@@ -1,8 +1,10 @@
 #include "window/GradientButton.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 
 #include <QEnterEvent>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -33,13 +35,18 @@ QSize GradientButton::sizeHint() const
     const QFontMetrics metrics(labelFont());
     const int width = m_style.paddingH + m_style.iconSize + m_style.spacing + metrics.horizontalAdvance(text()) + m_style.paddingH;
     const int height = m_style.paddingV + qMax(m_style.iconSize, metrics.height()) + m_style.paddingV;
-    return QSize(width + 2 * shadowRoom(), height + 2 * shadowRoom());
+    return QSize(width + 2 * room(), height + 2 * room());
+}
+
+int GradientButton::room() const
+{
+    return std::max(shadowRoom(), FocusRing::room);
 }
 
 bool GradientButton::hitButton(const QPoint &pos) const
 {
-    const int room = shadowRoom();
-    return rect().adjusted(room, room, -room, -room).contains(pos);
+    const int r = room();
+    return rect().adjusted(r, r, -r, -r).contains(pos);
 }
 
 void GradientButton::enterEvent(QEnterEvent *event)
@@ -61,8 +68,8 @@ void GradientButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor accentColor = accent();
-    const int room = shadowRoom();
-    const QRectF face = QRectF(rect()).adjusted(room, room, -room, -room);
+    const int r = room();
+    const QRectF face = QRectF(rect()).adjusted(r, r, -r, -r);
     const qreal radius = m_style.radius;
 
     if (m_style.shadow) {
@@ -88,10 +95,11 @@ void GradientButton::paintEvent(QPaintEvent *)
         painter.fillPath(shape, QColor(0, 0, 0, 40));
     else if (m_hovered)
         painter.fillPath(shape, QColor(255, 255, 255, 22));
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 150), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(face.adjusted(2, 2, -2, -2), radius - 2, radius - 2);
+    // Outside the face, with a gap of the surface between: the ring never
+    // meets the accent it would have to stand out from.
+    if (FocusRing::shown(this)) {
+        constexpr qreal out = FocusRing::width + FocusRing::gap;
+        FocusRing::paint(painter, face.adjusted(-out, -out, out, out), radius + out, palette());
     }
 
     const QFont font = labelFont();

@@ -46,6 +46,8 @@ protected:
 private:
     QFont labelFont() const;
     int shadowRoom() const { return m_style.shadow ? 12 : 0; }
+    // Around the face: its shadow, and at least the focus ring with its gap.
+    int room() const;
 
     Drawer m_icon;
     Style m_style;

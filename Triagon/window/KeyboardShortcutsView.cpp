@@ -1,14 +1,54 @@
 #include "window/KeyboardShortcutsView.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 #include "app/SymbolCatalog.h"
 #include "window/SymbolButton.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// Holds the list of shortcuts, which Tab reaches to scroll it with the
+// keys, and shows the focus ring around it: the list's rows and scroll bar
+// cover its own edges.
+class ListFrame : public QWidget
+{
+public:
+    ListFrame(QAbstractScrollArea *list, QWidget *parent) : QWidget(parent), m_list(list)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(FocusRing::room, FocusRing::room, FocusRing::room, FocusRing::room);
+        layout->addWidget(list);
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_list && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (FocusRing::shown(m_list))
+            FocusRing::paint(painter, QRectF(rect()), 4, palette());
+    }
+
+private:
+    QAbstractScrollArea *m_list;
+};
+
+} // namespace
 
 KeyboardShortcutsView::KeyboardShortcutsView(const QList<Section> &sections, QWidget *parent) : QDialog(parent)
 {
@@ -71,7 +111,7 @@ KeyboardShortcutsView::KeyboardShortcutsView(const QList<Section> &sections, QWi
     }
     blocks->addStretch(1);
     scroll->setWidget(content);
-    column->addWidget(scroll, 1);
+    column->addWidget(new ListFrame(scroll, this), 1);
     column->addWidget(WidgetStyle::hairline(this));
 
     auto *footer = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "window/SidebarView.h"
 
 #include "app/AppSettings.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 #include "library/ClipStore.h"
 #include "window/ContentView.h"
@@ -95,7 +96,9 @@ SidebarView::SidebarView(ContentView &window, QWidget *parent) : QWidget(parent)
     m_organize->setFocusPolicy(Qt::TabFocus);
     connect(m_organize, &QAbstractButton::clicked, this, [this] { m_window.setShowCommit(true); });
     auto *organizeRow = new QVBoxLayout;
-    organizeRow->setContentsMargins(padding, 12, padding, 12);
+    // The button keeps room for its focus ring around its face: the face
+    // stays where the padding puts it.
+    organizeRow->setContentsMargins(padding - FocusRing::room, 12 - FocusRing::room, padding - FocusRing::room, 12 - FocusRing::room);
     organizeRow->addWidget(m_organize);
     frame->addLayout(organizeRow);
 

@@ -1,5 +1,6 @@
 #include "window/SwitchRow.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/SymbolView.h"
 #include "app/widgets/ToggleSwitch.h"
 #include "app/widgets/WidgetStyle.h"
@@ -40,6 +41,13 @@ void SwitchRow::setOn(bool on)
     const QSignalBlocker blocker(m_switch);
     m_switch->setChecked(on);
     updateSymbol();
+}
+
+void SwitchRow::addTo(QBoxLayout *column)
+{
+    column->addSpacing(-FocusRing::room);
+    column->addWidget(this);
+    column->addSpacing(-FocusRing::room);
 }
 
 bool SwitchRow::isOn() const

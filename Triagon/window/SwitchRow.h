@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class SymbolView;
 class ToggleSwitch;
@@ -26,6 +27,10 @@ public:
     // Shows the state without reporting it.
     void setOn(bool on);
     bool isOn() const;
+    // Adds the row to a column whose spacing runs above and below it: the
+    // room the switch keeps for its focus ring takes from that spacing, so
+    // the row stands as far from its neighbours as a row of its text would.
+    void addTo(QBoxLayout *column);
 
     ToggleSwitch *toggle() const { return m_switch; }
     SymbolView *symbol() const { return m_symbol; }

@@ -1,5 +1,6 @@
 #include "window/SymbolButton.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 
 #include <QIcon>
@@ -44,10 +45,7 @@ void SymbolButton::paintEvent(QPaintEvent *)
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
         painter.fillPath(shape, wash);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-    }
+    FocusRing::paintFor(painter, this, 5);
     painter.setOpacity(symbolOpacity());
     QRectF box(0, 0, m_symbolSize, m_symbolSize);
     box.moveCenter(QRectF(rect()).center());

@@ -1,5 +1,6 @@
 #include "window/ToolRow.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 
 #include <QFontMetrics>
@@ -64,10 +65,7 @@ void ToolRow::paintEvent(QPaintEvent *)
         shape.addRoundedRect(QRectF(rect()).adjusted(-4, 0, 4, 0), 5, 5);
         painter.fillPath(shape, wash);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    }
+    FocusRing::paintFor(painter, this, 5);
     const QColor ink = color();
     const qreal side = m_look.fontPixels;
     m_symbol(painter, QRectF((kSymbolFrame - side) / 2, (height() - side) / 2, side, side), ink);

@@ -40,5 +40,5 @@ ViewSectionView::ViewSectionView(ContentView &window, QWidget *parent) : QWidget
     connect(m_scrubAudio, &SwitchRow::toggled, this, [this](bool on) { m_window.setAudioEnabled(on); });
     connect(&m_window, &ContentView::windowStateChanged, this, [this] { m_scrubAudio->setOn(m_window.audioEnabled()); });
     m_scrubAudio->setOn(m_window.audioEnabled());
-    column->addWidget(m_scrubAudio);
+    m_scrubAudio->addTo(column);
 }

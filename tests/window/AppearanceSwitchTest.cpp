@@ -167,11 +167,7 @@ TEST(AppearanceSwitch, EverySheetIsReadableAfterASwitchEitherWay)
             TestWindow w;
             fillWindow(w);
             open(w);
-            QDialog *sheet = nullptr;
-            for (QDialog *dialog : w.view->findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (dialog->isVisible())
-                    sheet = dialog;
-            }
+            QDialog *sheet = presentedSheet(w);
             ASSERT_NE(sheet, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
             applyAppearance(second);

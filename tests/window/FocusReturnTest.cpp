@@ -16,6 +16,7 @@
 #include "window/SidebarView.h"
 #include "window/ToolRow.h"
 #include "window/ToolsPanelView.h"
+#include "window/WindowSheets.h"
 #include "support/TestMedia.h"
 #include "support/Children.h"
 
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <functional>
@@ -51,16 +53,6 @@ void prepare(TestWindow &w)
 void typeThree(TestWindow &w)
 {
     QTest::keyClick(w.view->windowHandle(), Qt::Key_3);
-}
-
-// The sheet the window presents now (one at most).
-QDialog *presentedSheet(TestWindow &w)
-{
-    for (QDialog *dialog : w.view->findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 // A button of the sheet by its text or accessible name.
@@ -224,4 +216,43 @@ TEST(FocusReturn, ANameBeingEditedInThePlayerKeepsItsFieldAfterASheet)
     EXPECT_EQ(w.view->window()->focusWidget(), static_cast<QWidget *>(player->renameField()));
     grid->closeExpandedClip();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A first launch that names an item it cannot open: the alert comes first and
+// the tour once it is dismissed, by Return or by Escape. The tour then has
+// the keys: Return goes to its next card (it used to open the full player of
+// the selected clip behind the tour), Escape ends it (it used to clear the
+// grid's selection); once it is gone the keys are the grid's again.
+TEST(FocusReturn, AfterTheAlertOfItemsNotOpenedTheTourTakesReturnAndEscape)
+{
+    for (const Qt::Key dismissal : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(dismissal == Qt::Key_Return ? "OK by Return" : "OK by Escape");
+        TestWindow w(TestWindow::Tours::pending);
+        w.view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.view.get()));
+        w.view->sheets()->reportNotOpened({QStringLiteral("/nonexistent/clip.mp4")});
+        w.store.setClips({makeClip(QStringLiteral("/footage/a.mov")), makeClip(QStringLiteral("/footage/b.mov"))});
+        QDialog *alert = w.view->sheets()->notOpenedAlert();
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == alert; }, 5000));
+        // The tour was due while the alert was up: it waits for it.
+        QTest::qWait(700);
+        ASSERT_FALSE(w.tours.activeTour().has_value());
+        ASSERT_EQ(w.store.selectedClipIDs().size(), 1);
+
+        QTest::keyClick(alert->windowHandle(), dismissal);
+        ASSERT_TRUE(w.tours.activeTour().has_value());
+        auto *tour = w.view->findChild<OnboardingOverlay *>();
+        // The window manager makes the window active again.
+        w.view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.view.get()));
+        QTest::keyClick(w.view->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(tour->currentStep(), 1);
+        EXPECT_EQ(w.area().grid()->playerView(), nullptr);
+        QTest::keyClick(w.view->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(w.tours.activeTour().has_value());
+        EXPECT_EQ(w.store.selectedClipIDs().size(), 1);
+        typeThree(w);
+        EXPECT_EQ(w.store.clips().first().rating, 3);
+    }
 }

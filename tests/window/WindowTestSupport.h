@@ -11,6 +11,7 @@
 #include "window/GridAreaView.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -64,6 +65,16 @@ struct TestWindow
         return SheetPresenter::presented<Sheet>(view.get());
     }
 };
+
+// The sheet the window presents now (one at most).
+inline QDialog *presentedSheet(TestWindow &w)
+{
+    for (QDialog *dialog : w.view->findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString &text, std::ostream *out)

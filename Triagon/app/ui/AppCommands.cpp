@@ -1,5 +1,6 @@
 #include "app/ui/AppCommands.h"
 
+#include "app/Loggers.h"
 #include "library/ClipStore.h"
 #include "settings/TourManager.h"
 #include "window/AppNotifier.h"
@@ -11,6 +12,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
+
+#include <algorithm>
 
 QUrl AppCommands::supportUrl()
 {
@@ -34,10 +38,15 @@ AppCommands::AppCommands(ClipStore &store, TourManager &tours, QObject *parent) 
     connect(m_settings, &QAction::triggered, this, &AppCommands::settingsRequested);
 
     m_quit = new QAction(QStringLiteral("Quit Triagon"), this);
-    m_quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q as every Linux desktop has it; the platform's standard key may
+    // be none (a theme that follows other systems, the offscreen platform).
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
-    // Closing every window quits, and quitting saves the session.
-    connect(m_quit, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+    connect(m_quit, &QAction::triggered, this, &AppCommands::quit, Qt::QueuedConnection);
+    // The menu's shortcut belongs to the main window, which is not the active
+    // one while a sheet, an alert or another window of the application has
+    // the keys: each of them is given the quit command when it gets them.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppCommands::offerQuit);
 
     m_undo = new QAction(QStringLiteral("Undo"), this);
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -92,6 +101,36 @@ void AppCommands::install(QMenuBar &bar, QAction *updatesAction)
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(m_contactSupport);
     m_helpMenu->addAction(m_website);
+}
+
+void AppCommands::quit()
+{
+    // An organize moving files keeps the application until its files are
+    // done, as its sheet refuses to close meanwhile.
+    if (m_store.isExporting()) {
+        qCInfo(sessionLogger) << "Quit waits: an organize is moving files";
+        return;
+    }
+    // Straight out of the event loop, past any sheet or alert (the organize
+    // result, a confirmation): the application then saves the session, as
+    // when its window is closed.
+    QCoreApplication::exit(0);
+}
+
+void AppCommands::offerQuit(QWindow *window)
+{
+    if (!window)
+        return;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() != window)
+            continue;
+        const QList<QAction *> actions = widget->actions();
+        const bool hasQuit = std::any_of(actions.cbegin(), actions.cend(),
+                                         [this](const QAction *action) { return action->shortcut() == m_quit->shortcut(); });
+        if (!hasQuit)
+            widget->addAction(m_quit);
+        return;
+    }
 }
 
 void AppCommands::updateUndoRedo()

@@ -7,6 +7,7 @@ class ClipStore;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWindow;
 class TourManager;
 
 // The application's own menu commands, built into a window's menu bar:
@@ -44,6 +45,11 @@ Q_SIGNALS:
 
 private:
     void updateUndoRedo();
+    // What "Quit Triagon" does: the application ends and saves its session,
+    // from the main window or from any sheet or window over it.
+    void quit();
+    // Gives a window of the application that got the keys the quit command.
+    void offerQuit(QWindow *window);
 
     ClipStore &m_store;
     TourManager &m_tours;

@@ -6,6 +6,7 @@
 #include "app/AppearanceMode.h"
 #include "app/Loggers.h"
 #include "app/TriagonLogo.h"
+#include "app/widgets/FocusRingStyle.h"
 #include "app/widgets/ScreenPlacement.h"
 #include "app/widgets/SheetPresenter.h"
 #include "app/ui/AppCommands.h"
@@ -45,7 +46,7 @@ TriagonApp::TriagonApp(QObject *parent)
 
     // Remembered before any appearance is applied, so that "System" can
     // return to exactly what the desktop gave.
-    m_desktopStyle = QApplication::style() ? QApplication::style()->name() : QString();
+    m_desktopStyle = FocusRingStyle::baseName(QApplication::style());
     m_desktopPalette = QApplication::palette();
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TriagonApp::saveOnTerminate);
@@ -185,9 +186,13 @@ void TriagonApp::applyAppearance()
 {
     const AppearanceMode mode = m_settings->appearanceMode();
     const QString styleName = appearanceUsesFusionStyle(mode) ? QStringLiteral("Fusion") : m_desktopStyle;
-    if (!styleName.isEmpty() && (!QApplication::style() || QApplication::style()->name().compare(styleName, Qt::CaseInsensitive) != 0)) {
+    // Whatever style draws the controls, the focus ring goes over it.
+    const bool ringed = qobject_cast<FocusRingStyle *>(QApplication::style()) != nullptr;
+    if (!styleName.isEmpty() && (!ringed || FocusRingStyle::baseName(QApplication::style()).compare(styleName, Qt::CaseInsensitive) != 0)) {
         if (QStyle *style = QStyleFactory::create(styleName))
-            QApplication::setStyle(style);
+            FocusRingStyle::install(style);
+    } else if (!ringed) {
+        FocusRingStyle::install(nullptr);
     }
     QApplication::setPalette(appearancePalette(mode, m_desktopPalette));
 }

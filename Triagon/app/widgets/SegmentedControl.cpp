@@ -1,5 +1,6 @@
 #include "app/widgets/SegmentedControl.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 
 #include <QEvent>
@@ -108,11 +109,7 @@ private:
             shape.addRoundedRect(face, 4, 4);
             painter.fillPath(shape, wash);
         }
-        if (hasFocus()) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(face, 4, 4);
-        }
+        FocusRing::paintFor(painter, this, 5);
         const QColor ink = isChecked() ? palette().color(QPalette::WindowText) : WidgetStyle::secondary(this);
         if (m_symbol) {
             drawSymbol(painter, face, ink);

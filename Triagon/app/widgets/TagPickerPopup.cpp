@@ -8,14 +8,14 @@
 #include <utility>
 
 TagPickerPopup::TagPickerPopup(const QStringList &availableTags, const QStringList &selectedTags, const QSet<QString> &mixedTags,
-                               bool startInAddMode, const QColor &accent, QWidget *owner)
+                               bool startInAddMode, QWidget *owner)
     : QFrame(owner, Qt::Popup)
 {
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_picker = new TagPickerView(availableTags, selectedTags, mixedTags, startInAddMode, accent, this);
+    m_picker = new TagPickerView(availableTags, selectedTags, mixedTags, startInAddMode, this);
     layout->addWidget(m_picker);
 }
 

@@ -1,5 +1,7 @@
 #include "app/widgets/TagPickerRow.h"
 
+#include "app/widgets/FocusRing.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QAccessibleWidget>
@@ -66,8 +68,7 @@ TagPickerRow::TagPickerRow(QWidget *parent, std::function<void()> clicked, std::
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TagPickerRow::setLook(const QString &text, bool selected, const QColor &textColor, const QColor &fill, bool focused,
-                           const QColor &accent, bool isNewRow)
+void TagPickerRow::setLook(const QString &text, bool selected, const QColor &textColor, const QColor &fill, bool focused, bool isNewRow)
 {
     const bool selectionChanged = selected != m_selected;
     const bool highlighted = focused && !m_focused;
@@ -76,7 +77,6 @@ void TagPickerRow::setLook(const QString &text, bool selected, const QColor &tex
     m_textColor = textColor;
     m_fill = fill;
     m_focused = focused;
-    m_accent = accent;
     m_isNewRow = isNewRow;
     QFont f = font();
     f.setPixelSize(12);
@@ -120,29 +120,29 @@ QSize TagPickerRow::sizeHint() const
     int w = fm.horizontalAdvance(m_text) + 24;
     if (m_isNewRow)
         w += 10 + 4;
-    return QSize(w, fm.height() + 12);
+    // The capsule, and around it room for the focus ring and its gap.
+    return QSize(w, fm.height() + 12) + 2 * QSize(FocusRing::room, FocusRing::room);
 }
 
 void TagPickerRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = r.height() / 2;
+    const QRectF capsule = FocusRing::faceRect(QRectF(rect()));
+    const qreal radius = capsule.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(m_fill);
-    p.drawRoundedRect(r, radius, radius);
-    if (m_focused) {
-        p.setPen(QPen(m_accent, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    p.drawRoundedRect(capsule, radius, radius);
+    // The highlighted row is where the picker's keys act: the focus ring goes
+    // round it, outside the capsule, whose fill is the tag's colour.
+    if (m_focused)
+        FocusRing::paint(p, QRectF(rect()), rect().height() / 2.0, palette());
     p.setPen(m_textColor);
     p.setFont(m_font);
-    QRectF textRect = QRectF(rect()).adjusted(12, 0, -12, 0);
+    QRectF textRect = capsule.adjusted(12, 0, -12, 0);
     if (m_isNewRow) {
         // A plus drawn with two strokes, then the label.
-        const qreal cy = rect().height() / 2.0;
+        const qreal cy = capsule.center().y();
         const qreal cx = textRect.left() + 5;
         p.setPen(QPen(m_textColor, 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(cx - 4, cy), QPointF(cx + 4, cy));

@@ -21,8 +21,7 @@ public:
     TagPickerRow(QWidget *parent, std::function<void()> clicked, std::function<void()> entered);
 
     // `selected`: the tag is on for the clips being edited.
-    void setLook(const QString &text, bool selected, const QColor &textColor, const QColor &fill, bool focused, const QColor &accent,
-                 bool isNewRow);
+    void setLook(const QString &text, bool selected, const QColor &textColor, const QColor &fill, bool focused, bool isNewRow);
     QString text() const { return m_text; }
     bool isSelectedTag() const { return m_selected; }
     bool isFocusedRow() const { return m_focused; }
@@ -51,7 +50,6 @@ private:
     QColor m_textColor;
     QColor m_fill;
     bool m_focused = false;
-    QColor m_accent;
     bool m_isNewRow = false;
     QFont m_font;
 };

@@ -2,6 +2,7 @@
 
 #include "app/TagColor.h"
 #include "app/widgets/FlowLayout.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/TagPickerRow.h"
 
 #include <QFontMetrics>
@@ -26,9 +27,8 @@ bool isControlOrFormat(char32_t codePoint)
 } // namespace
 
 TagPickerView::TagPickerView(const QStringList &availableTags, const QStringList &selectedTags, const QSet<QString> &mixedTags,
-                             bool startInAddMode, const QColor &accent, QWidget *parent)
-    : QWidget(parent), m_available(availableTags), m_selected(selectedTags), m_mixed(mixedTags), m_startInAddMode(startInAddMode),
-      m_accent(accent)
+                             bool startInAddMode, QWidget *parent)
+    : QWidget(parent), m_available(availableTags), m_selected(selectedTags), m_mixed(mixedTags), m_startInAddMode(startInAddMode)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(280);
@@ -66,7 +66,9 @@ TagPickerView::TagPickerView(const QStringList &availableTags, const QStringList
     column->addWidget(m_mixedNote);
 
     m_flowHost = new QWidget(this);
-    m_flow = new FlowLayout(8, m_flowHost);
+    // Each row keeps room for its focus ring around its capsule: the
+    // capsules stand 8 apart.
+    m_flow = new FlowLayout(8 - 2 * FocusRing::room, m_flowHost);
     column->addWidget(m_flowHost);
 
     m_addRow = new QWidget(this);
@@ -159,8 +161,7 @@ void TagPickerView::rebuildRows()
                     toggleRow(i);
                     setFocus(Qt::MouseFocusReason);
                 } else {
-                    setAddingNew(true);
-                    m_field->setFocus(Qt::MouseFocusReason);
+                    startAdding(Qt::MouseFocusReason);
                 }
             },
             [this, i] { setFocusedIndex(i); });
@@ -192,10 +193,9 @@ void TagPickerView::refreshRows()
             QColor fill = color;
             if (!selected)
                 fill.setAlphaF(0.1f);
-            row->setLook(mixed ? QStringLiteral("− ") + tag : tag, selected, selected ? QColor(Qt::white) : color, fill, focused, m_accent,
-                         false);
+            row->setLook(mixed ? QStringLiteral("− ") + tag : tag, selected, selected ? QColor(Qt::white) : color, fill, focused, false);
         } else {
-            row->setLook(QStringLiteral("New"), false, secondary, newFill, focused, m_accent, true);
+            row->setLook(QStringLiteral("New"), false, secondary, newFill, focused, true);
         }
     }
     m_flowHost->updateGeometry();
@@ -237,6 +237,12 @@ void TagPickerView::updateNotice()
     if (layout())
         layout()->activate();
     adjustSize();
+}
+
+void TagPickerView::startAdding(Qt::FocusReason reason)
+{
+    setAddingNew(true);
+    m_field->setFocus(reason);
 }
 
 void TagPickerView::toggleRow(int index)
@@ -319,12 +325,14 @@ void TagPickerView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case Qt::Key_Space:
-        if (m_focusedIndex < m_available.size()) {
+        // Space does what a click on the highlighted row does: it toggles a
+        // tag, and on "New tag" it opens the field for a new name, so that a
+        // new tag can be named and applied without the pointer.
+        if (m_focusedIndex < m_available.size())
             toggleRow(m_focusedIndex);
-            event->accept();
-            return;
-        }
-        event->ignore();
+        else
+            startAdding(Qt::TabFocusReason);
+        event->accept();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -19,7 +19,8 @@ class FlowLayout;
 //
 // Keys while the panel has focus: Left/Up and Right/Down move the focus
 // among the tag rows and the trailing "New tag" row (no wrap-around); Space
-// toggles the focused tag; Return and Escape dismiss. In add mode the
+// toggles the focused tag, or on "New tag" opens the field for a new name;
+// Return and Escape dismiss. In add mode the
 // new-tag field takes the keys; Return there adds the tag and Escape leaves
 // add mode (a second Escape dismisses).
 class TagPickerView : public QWidget
@@ -27,7 +28,7 @@ class TagPickerView : public QWidget
     Q_OBJECT
 public:
     TagPickerView(const QStringList &availableTags, const QStringList &selectedTags, const QSet<QString> &mixedTags, bool startInAddMode,
-                  const QColor &accent, QWidget *parent = nullptr);
+                  QWidget *parent = nullptr);
 
     // New inputs while the panel stays open; the focus, add mode and the
     // typed text stay.
@@ -73,13 +74,14 @@ private:
     void setAddingNew(bool adding);
     void updateNotice();
     void commit();
+    // Add mode with the keyboard in the name field.
+    void startAdding(Qt::FocusReason reason);
     void toggleRow(int index);
 
     QStringList m_available;
     QStringList m_selected;
     QSet<QString> m_mixed;
     bool m_startInAddMode = false;
-    QColor m_accent;
 
     int m_focusedIndex = 0;
     bool m_isAddingNew = false;

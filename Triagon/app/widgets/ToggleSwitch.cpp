@@ -1,5 +1,7 @@
 #include "app/widgets/ToggleSwitch.h"
 
+#include "app/widgets/FocusRing.h"
+
 #include <QPainter>
 
 ToggleSwitch::ToggleSwitch(const QString &accessibleName, QWidget *parent) : QAbstractButton(parent)
@@ -22,11 +24,16 @@ QColor ToggleSwitch::onColor() const
     return m_onColor ? m_onColor() : palette().color(QPalette::Highlight);
 }
 
+QSize ToggleSwitch::sizeHint() const
+{
+    return QSize(26, 15) + 2 * QSize(FocusRing::room, FocusRing::room);
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF track = FocusRing::faceRect(QRectF(rect())).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
     QColor fill = palette().color(QPalette::WindowText);
     fill.setAlphaF(0.18);
@@ -41,9 +48,5 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal x = isChecked() ? track.right() - 1.5 - knob : track.left() + 1.5;
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
-        painter.drawRoundedRect(track, radius, radius);
-    }
+    FocusRing::paintFor(painter, this, height() / 2.0);
 }

@@ -23,7 +23,8 @@ public:
     void setOnColor(ColorSource color);
     QColor onColor() const;
 
-    QSize sizeHint() const override { return QSize(26, 15); }
+    // The track, 26 by 15, with room around it for the focus ring.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

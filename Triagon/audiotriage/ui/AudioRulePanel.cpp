@@ -2,6 +2,7 @@
 
 #include "app/SystemColor.h"
 #include "app/widgets/SymbolView.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/ToggleSwitch.h"
 #include "audiotriage/ui/AudioTriageStyle.h"
 #include "library/ClipStore.h"
@@ -50,11 +51,7 @@ protected:
         painter.setPen(QPen(palette().color(QPalette::Mid), 1));
         painter.setBrush(face);
         painter.drawRoundedRect(box, 4, 4);
-        if (hasFocus()) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
-        }
+        FocusRing::paintFor(painter, this, 4.5);
         QFont label = font();
         label.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
         painter.setFont(label);

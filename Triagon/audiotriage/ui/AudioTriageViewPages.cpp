@@ -5,6 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/SystemColor.h"
 #include "app/widgets/ElidedLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/SymbolView.h"
 #include "audiotriage/ui/AudioRulePanel.h"
 #include "audiotriage/ui/AudioTriageStyle.h"
@@ -39,7 +40,8 @@ class ProminentButton : public QPushButton
 {
 public:
     using QPushButton::QPushButton;
-    QSize sizeHint() const override { return QPushButton::sizeHint() + QSize(16, 0); }
+    // The face keeps room around it for the focus ring.
+    QSize sizeHint() const override { return QPushButton::sizeHint() + QSize(16 + FocusRing::room, FocusRing::room); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -52,10 +54,11 @@ protected:
             face = face.darker(115);
         else if (underMouse() && isEnabled())
             face = face.lighter(108);
-        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight).darker(130), 1.5) : QPen(Qt::NoPen));
+        const QRectF box = FocusRing::faceRect(QRectF(rect()));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(face);
         painter.drawRoundedRect(box, 5, 5);
+        FocusRing::paintFor(painter, this, 5 + FocusRing::room);
         QStyleOptionButton option;
         initStyleOption(&option);
         option.state &= ~QStyle::State_HasFocus;

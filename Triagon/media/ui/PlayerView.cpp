@@ -1,5 +1,6 @@
 #include "media/ui/PlayerView.h"
 
+#include "app/widgets/FocusRing.h"
 #include "app/HoverScrub.h"
 #include "app/SymbolCatalog.h"
 #include "app/TagColor.h"
@@ -65,7 +66,8 @@ PlayerView::PlayerView(const Clip &clip, const QStringList &availableTags, Actio
     m_shuttle = new ShuttleController(this);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The panel's edge stays clear of its content for the focus ring.
+    column->setContentsMargins(FocusRing::room, FocusRing::room, FocusRing::room, FocusRing::room);
     column->setSpacing(0);
     column->addWidget(buildHeader());
     column->addWidget(divider(Qt::Horizontal));
@@ -419,7 +421,7 @@ int PlayerView::heightForWidth(int width) const
 {
     // Everything but the video keeps its height; the video is 16:9.
     const int rows = layout()->sizeHint().height() - m_video->sizeHint().height();
-    return rows + static_cast<int>(std::lround(std::max(width, 0) * 9.0 / 16.0));
+    return rows + static_cast<int>(std::lround(std::max(width - 2 * FocusRing::room, 0) * 9.0 / 16.0));
 }
 
 QSize PlayerView::sizeHint() const
@@ -434,4 +436,7 @@ void PlayerView::paintEvent(QPaintEvent *)
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()), 12, 12);
     p.fillPath(panel, palette().color(QPalette::Window));
+    // The player takes the keys as a whole (its buttons never take the
+    // focus): the ring runs along the panel's edge.
+    FocusRing::paintFor(p, this, 12);
 }

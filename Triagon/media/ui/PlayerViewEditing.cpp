@@ -79,7 +79,7 @@ void PlayerView::setTagPickerShown(bool shown)
         return;
     }
     m_showTagPicker = true;
-    m_popup = new TagPickerPopup(m_availableTags, m_clip.tags, {}, false, m_accent, this);
+    m_popup = new TagPickerPopup(m_availableTags, m_clip.tags, {}, false, this);
     m_picker = m_popup->picker();
     connect(m_picker, &TagPickerView::tagToggled, this, [this](const QString &tag) {
         if (m_actions.onToggleTag)

@@ -1,6 +1,7 @@
 #include "organize/ui/ExportTreeFolderRow.h"
 
 #include "app/SymbolPainting.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WidgetStyle.h"
 
 #include <QAbstractButton>
@@ -119,6 +120,7 @@ protected:
         p.setFont(countFont());
         p.setPen(secondary(this));
         p.drawText(QRectF(x, 0, qMax<qreal>(0, width() - x), height()), Qt::AlignLeft | Qt::AlignVCenter, countText());
+        FocusRing::paintFor(p, this, 4);
     }
 
 private:
@@ -187,7 +189,12 @@ public:
     QSize minimumSizeHint() const override { return {40, fileLineHeight(font())}; }
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintFileLine(this, m_entry, true); }
+    void paintEvent(QPaintEvent *) override
+    {
+        paintFileLine(this, m_entry, true);
+        QPainter p(this);
+        FocusRing::paintFor(p, this, 4);
+    }
 
 private:
     ExportFileEntry m_entry;

@@ -1,12 +1,14 @@
 #include "settings/ui/ThemeSwatch.h"
 
 #include "app/SymbolCatalog.h"
+#include "app/widgets/FocusRing.h"
 
 #include <QPainter>
 
 namespace {
-// Room for the outline, 2 pixels beyond the circle.
-constexpr int kMargin = 4;
+// Room for the chosen colour's outline, 2 pixels beyond the circle, and
+// the focus ring beyond that with a gap between.
+constexpr int kMargin = 6;
 } // namespace
 
 ThemeSwatch::ThemeSwatch(ThemeColor theme, QWidget *parent) : QAbstractButton(parent), m_theme(theme)
@@ -33,11 +35,8 @@ void ThemeSwatch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(themeColorValue(m_theme));
     painter.drawEllipse(c, r, r);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.0, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(c, r + 3.5, r + 3.5);
-    }
+    if (FocusRing::shown(this))
+        FocusRing::paintEllipse(painter, QRectF(rect()), palette());
     if (!isChecked())
         return;
     painter.setPen(QPen(palette().color(QPalette::WindowText), 2.5));

@@ -5,7 +5,14 @@
 #include "AppTestSupport.h"
 #include "app/ui/QuitWatchdog.h"
 #include "app/ui/SingleInstance.h"
+#include "app/ui/AppCommands.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/TriagonApp.h"
+#include "app/widgets/SheetPresenter.h"
+#include "organize/ui/ExportView.h"
+#include "settings/TourManager.h"
+#include "window/ContentView.h"
+#include "window/WindowSheets.h"
 #include "support/TestFifo.h"
 #include "support/TestMedia.h"
 
@@ -20,10 +27,14 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -256,4 +267,95 @@ TEST(QuitProgram, ASessionWithPipesQuitsOnSigtermWithTheSessionSaved)
     ASSERT_EQ(savedClips.size(), 9);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(savedClips[i].toObject().value(QStringLiteral("rating")).toInt(), i < 6 ? 2 : 4);
+}
+
+namespace {
+
+// What lies over the main window when Ctrl+Q comes, and how it is opened.
+struct Cover
+{
+    const char *name;
+    std::function<void(TriagonApp &)> open;
+};
+
+// The window that has the keys once it is up: a sheet, an alert or a window
+// of its own, never the main window.
+QWidget *coveringWindow(TriagonApp &app)
+{
+    QWidget *active = QApplication::activeWindow();
+    return active && active != app.mainWindow() ? active : nullptr;
+}
+
+// Organizes the first clip into a folder beside it and waits for the result
+// ("Clips Organized").
+void organizeFirstClip(TriagonApp &app, const QString &destination)
+{
+    ContentView *view = app.mainWindow()->contentView();
+    app.store().setSelectedClipIDs({app.store().clips().first().id});
+    view->setShowCommit(true);
+    auto *sheet = SheetPresenter::presented<ExportView>(view);
+    ASSERT_NE(sheet, nullptr);
+    sheet->setScope(ExportScope::selected);
+    sheet->setExportURL(QUrl::fromLocalFile(destination));
+    ASSERT_TRUE(sheet->canOrganize());
+    sheet->startOrganize();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->body() == ExportView::Body::result && !app.store().isExporting(); }, guardMs));
+}
+
+} // namespace
+
+// Ctrl+Q quits from whatever lies over the main window, as from the window:
+// the session is saved first (a rating made a moment before, whose save was
+// still waiting, is in the file). The organize result used to keep the
+// application: its sheet refuses to close, and the quit stopped there.
+TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
+{
+    const QList<Cover> covers{
+        {"Clips Organized", [](TriagonApp &) {}},
+        {"Organize Clips form", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowCommit(true); }},
+        {"Keyboard Shortcuts", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowKeyboardShortcuts(true); }},
+        {"Start a new session?", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowResetConfirm(true); }},
+        {"Items Not Opened",
+         [](TriagonApp &a) { a.mainWindow()->contentView()->sheets()->reportNotOpened({QStringLiteral("/gone/x.ts")}); }},
+        {"About Triagon", [](TriagonApp &a) { a.mainWindow()->commands()->aboutAction()->trigger(); }},
+        {"Settings", [](TriagonApp &a) { a.mainWindow()->commands()->settingsAction()->trigger(); }},
+    };
+    for (const Cover &cover : covers) {
+        SCOPED_TRACE(cover.name);
+        QTemporaryDir footage;
+        const QString first = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A001.mp4"));
+        const QString second = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A002.mp4"));
+        ASSERT_TRUE(plantSession({plantedClip(first), plantedClip(second)}, {QStringLiteral("Dunk")}, QStringLiteral("By Rating"), 3));
+        TourManager::shared().markCompleted(TourManager::onboardingTourID());
+        TriagonApp app;
+        QSignalSpy launched(&app, &TriagonApp::launchFinished);
+        app.start();
+        ASSERT_TRUE(launched.wait(guardMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+        if (qstrcmp(cover.name, "Clips Organized") == 0)
+            organizeFirstClip(app, footage.filePath(QStringLiteral("Out")));
+        else
+            cover.open(app);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coveringWindow(app) != nullptr; }, guardMs));
+        const QUuid kept = app.store().clips().constLast().id;
+        app.store().setRating(5, kept); // its save waits half a second
+
+        bool quitByKey = true;
+        QTimer::singleShot(0, qApp, [&] { QTest::keyClick(coveringWindow(app)->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
+        // Only there so that a key that does nothing fails the test instead
+        // of hanging it; it ends with this round.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, qApp, [&] {
+            quitByKey = false;
+            QCoreApplication::exit(1);
+        });
+        guard.start(guardMs);
+        EXPECT_EQ(runApplicationUntilQuit(), 0);
+        EXPECT_TRUE(quitByKey);
+        const QJsonArray saved = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+        ASSERT_FALSE(saved.isEmpty());
+        EXPECT_EQ(saved.last().toObject().value(QStringLiteral("id")).toString(), kept.toString(QUuid::WithoutBraces).toUpper());
+        EXPECT_EQ(saved.last().toObject().value(QStringLiteral("rating")).toInt(), 5);
+    }
 }

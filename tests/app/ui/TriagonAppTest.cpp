@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ui/AppCommands.h"
+#include "app/widgets/FocusRingStyle.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/TriagonApp.h"
 #include "library/ClipStore.h"
@@ -221,16 +222,16 @@ TEST(TriagonApp, SigtermEndsTheApplicationTheNormalWayAndSaves)
 TEST(TriagonApp, AppearanceFollowsTheSetting)
 {
     TriagonApp app;
-    const QString desktopStyle = QApplication::style()->name();
+    const QString desktopStyle = FocusRingStyle::baseName(QApplication::style());
     const QColor desktopWindow = QApplication::palette().color(QPalette::Window);
     app.settings().setAppearanceModeRaw(QStringLiteral("Dark"));
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    EXPECT_EQ(FocusRingStyle::baseName(QApplication::style()).toLower(), QStringLiteral("fusion"));
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);
     app.settings().setAppearanceModeRaw(QStringLiteral("Light"));
     EXPECT_GT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);
     // "dark" in lower case names no choice: the desktop's own look.
     app.settings().setAppearanceModeRaw(QStringLiteral("dark"));
-    EXPECT_EQ(QApplication::style()->name().toLower(), desktopStyle.toLower());
+    EXPECT_EQ(FocusRingStyle::baseName(QApplication::style()).toLower(), desktopStyle.toLower());
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktopWindow);
 }
 

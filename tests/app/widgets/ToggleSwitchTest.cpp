@@ -30,7 +30,7 @@ TEST(ToggleSwitch, AClickFlipsItAndScreenReadersHearACheckBoxByItsName)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    EXPECT_EQ(toggle->sizeHint(), QSize(26, 15));
+    EXPECT_EQ(toggle->sizeHint(), QSize(32, 21)); // a track of 26 by 15 and room for its focus ring
     EXPECT_EQ(toggle->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     EXPECT_TRUE(toggle->isCheckable());
     EXPECT_FALSE(toggle->isChecked());
