@@ -15,9 +15,7 @@ extern "C" {
 
 namespace {
 
-constexpr quint32 ebmlId = 0x1A45DFA3;
-constexpr quint32 segmentId = 0x18538067;
-constexpr quint32 clusterId = 0x1F43B675;
+constexpr quint32 clusterId = MatroskaElement::clusterId;
 constexpr quint32 timestampId = 0xE7;
 // The elements a cluster holds: Timecode, CRC-32, Void, Position, PrevSize,
 // SimpleBlock, BlockGroup, EncryptedBlock, SilentTracks.
@@ -142,7 +140,7 @@ qint64 MatroskaClusters::startOf(AVIOContext *io, qint64 position)
 
 std::optional<qint64> MatroskaClusters::sizeAt(AVIOContext *io, qint64 at)
 {
-    const std::optional<MatroskaElement> element = MatroskaElement::read(MatroskaElement::bytesAt(io, at, maxHeaderBytes), at, at);
+    const std::optional<MatroskaElement> element = MatroskaElement::readAt(io, at);
     if (!element || !element->end)
         return std::nullopt;
     return *element->end - at;
@@ -150,13 +148,8 @@ std::optional<qint64> MatroskaClusters::sizeAt(AVIOContext *io, qint64 at)
 
 std::optional<qint64> MatroskaClusters::segmentEnd(AVIOContext *io)
 {
-    // The EBML header, then the segment: a few dozen bytes.
-    const QByteArray bytes = MatroskaElement::bytesAt(io, 0, 1024);
-    const std::optional<MatroskaElement> header = MatroskaElement::read(bytes, 0, 0);
-    if (!header || header->id != ebmlId || !header->end)
-        return std::nullopt;
-    const std::optional<MatroskaElement> segment = MatroskaElement::read(bytes, 0, *header->end);
-    if (!segment || segment->id != segmentId)
+    const std::optional<MatroskaElement> segment = MatroskaElement::segment(io);
+    if (!segment)
         return std::nullopt;
     return segment->end.value_or(std::numeric_limits<qint64>::max());
 }

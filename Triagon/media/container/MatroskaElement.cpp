@@ -68,3 +68,17 @@ QByteArray MatroskaElement::bytesAt(AVIOContext *io, qint64 at, int count)
     bytes.truncate(got);
     return bytes;
 }
+
+std::optional<MatroskaElement> MatroskaElement::readAt(AVIOContext *io, qint64 at)
+{
+    return read(bytesAt(io, at, maxHeaderBytes), at, at);
+}
+
+std::optional<MatroskaElement> MatroskaElement::segment(AVIOContext *io)
+{
+    const std::optional<MatroskaElement> header = readAt(io, 0);
+    if (!header || header->id != ebmlId || !header->end)
+        return std::nullopt;
+    const std::optional<MatroskaElement> segment = readAt(io, *header->end);
+    return segment && segment->id == segmentId ? segment : std::nullopt;
+}

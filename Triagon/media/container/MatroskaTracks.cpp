@@ -12,10 +12,7 @@ extern "C" {
 
 namespace {
 
-constexpr quint32 ebmlId = 0x1A45DFA3;
-constexpr quint32 segmentId = 0x18538067;
 constexpr quint32 tracksId = 0x1654AE6B;
-constexpr quint32 clusterId = 0x1F43B675;
 constexpr quint32 trackEntryId = 0xAE;
 constexpr quint32 trackTypeId = 0x83;
 constexpr quint32 codecIdId = 0x86;
@@ -58,19 +55,14 @@ QByteArray codecIdIn(const QByteArray &tracks, qint64 base, qint64 type, int ran
 
 QByteArray MatroskaTracks::codecId(AVIOContext *io, int type, int rank)
 {
-    const QByteArray start = MatroskaElement::bytesAt(io, 0, 1024);
-    const std::optional<MatroskaElement> header = MatroskaElement::read(start, 0, 0);
-    const std::optional<MatroskaElement> segment = header && header->id == ebmlId && header->end
-                                                       ? MatroskaElement::read(start, 0, *header->end)
-                                                       : std::nullopt;
-    if (!segment || segment->id != segmentId)
+    const std::optional<MatroskaElement> segment = MatroskaElement::segment(io);
+    if (!segment)
         return {};
     // The segment's elements one after the other, up to its tracks.
     qint64 at = segment->dataStart;
     for (int count = 0; count < maxTopElements; ++count) {
-        const std::optional<MatroskaElement> element = MatroskaElement::read(
-            MatroskaElement::bytesAt(io, at, MatroskaElement::maxHeaderBytes), at, at);
-        if (!element || !element->end || element->id == clusterId)
+        const std::optional<MatroskaElement> element = MatroskaElement::readAt(io, at);
+        if (!element || !element->end || element->id == MatroskaElement::clusterId)
             return {};
         if (element->id == tracksId) {
             const qint64 size = *element->end - element->dataStart;
