@@ -7,7 +7,6 @@ extern "C" {
 
 #include <cctype>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -69,10 +68,12 @@ void FFmpegErrorLog::install()
                 if (counter && concealment) {
                     counter->m_count.fetch_add(1, std::memory_order_relaxed);
                 } else if (counter && counter->m_firstError.empty()) {
+                    // As FFmpeg writes its log lines, without the context's prefix.
                     char text[256] = {};
+                    int prefix = 0;
                     va_list copy;
                     va_copy(copy, arguments);
-                    std::vsnprintf(text, sizeof text, format, copy);
+                    av_log_format_line2(context, level, format, copy, text, sizeof text, &prefix);
                     va_end(copy);
                     counter->m_firstError = text;
                     while (!counter->m_firstError.empty() && std::isspace(static_cast<unsigned char>(counter->m_firstError.back())))
