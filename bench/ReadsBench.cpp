@@ -34,12 +34,13 @@ double readMb()
     return 0;
 }
 
-// Runs `work` and prints the megabytes read meanwhile under `name`.
+// Runs `work` and prints the megabytes read meanwhile under `name`, to the
+// kilobyte.
 void measure(const char *name, const std::function<void()> &work)
 {
     const double before = readMb();
     work();
-    bench::print(name, readMb() - before, 1);
+    bench::print(name, readMb() - before, 3);
 }
 
 bool seekAndWait(VideoPlayer &player, double seconds)

@@ -1,7 +1,9 @@
 // Files whose pictures cannot be shown say why, in the player and, once a
 // file, in the log when their posters cannot be made: a codec FFmpeg cannot
-// decode, an init segment without pictures, an encrypted file the demuxer
-// refuses. The files are made here, patched where a tool cannot make them.
+// decode (by its tag, or by Matroska's CodecID), an init segment or a file
+// cut inside its first picture, pictures the decoder refuses (with its
+// reason), an encrypted file the demuxer refuses. The files are made here,
+// patched where a tool cannot make them.
 #include "app/LogCapture.h"
 #include "app/Loggers.h"
 #include "media/posters/ThumbnailGenerator.h"
@@ -18,6 +20,8 @@ TEST(FailureReasons, AFileWithoutPicturesSaysWhyInThePlayerAndOnceInThePostersLo
     const QString encrypted = QStringLiteral("The video is encrypted and cannot be decoded");
     const QString noPictures = QStringLiteral("The file holds no pictures");
     const QString vvc = QStringLiteral("The codec vvc1 is not supported");
+    const QString unknownCodec = QStringLiteral("The codec V_MPEG4/ISO/XYZ is not supported");
+    const QString undecodable = QStringLiteral("Cannot decode the video: Invalid PNG signature 0x00000000.");
     const struct
     {
         const char *name, *coding;
@@ -42,6 +46,28 @@ TEST(FailureReasons, AFileWithoutPicturesSaysWhyInThePlayerAndOnceInThePostersLo
              return fragment >= 4;
          },
          noPictures, QStringLiteral("No picture can be decoded: ") + noPictures},
+        // A camera's file cut inside its first picture.
+        {"stub.mp4", "-movflags faststart", FileBytes::cutInsideFirstSample, noPictures,
+         QStringLiteral("No picture can be decoded: ") + noPictures},
+        // Pictures whose every byte is there but which do not decode: PNG
+        // frames without their signature.
+        {"unsigned.mov", "-c:v png",
+         [](QByteArray &bytes) {
+             const QByteArray signature = QByteArray::fromHex("89504E470D0A1A0A");
+             const qsizetype frames = bytes.count(signature);
+             bytes.replace(signature, QByteArray(signature.size(), '\0'));
+             return frames > 0;
+         },
+         undecodable, QStringLiteral("No picture can be decoded: ") + undecodable},
+        // A Matroska track whose CodecID FFmpeg knows no codec by.
+        {"unknown.mkv", "",
+         [](QByteArray &bytes) {
+             const qsizetype id = bytes.indexOf("V_MPEG4/ISO/AVC");
+             if (id >= 0)
+                 bytes.replace(id, 15, "V_MPEG4/ISO/XYZ");
+             return id >= 0;
+         },
+         unknownCodec, unknownCodec},
         // Common Encryption whose sample encryption box claims more samples
         // than it holds: the demuxer refuses the whole file.
         {"encrypted.mp4",

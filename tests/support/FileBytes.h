@@ -7,7 +7,9 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 // Files patched in place where the ffmpeg tool cannot write the case: the
 // bytes read, changed and written back, and the boxes of an MP4 found and
@@ -50,6 +52,34 @@ public:
     }
     // The first box of `type`, or -1.
     static qint64 box(const QByteArray &bytes, const char *type) { return boxes(bytes, type).value(0, -1); }
+
+    // Where the first `count` samples of an MP4 of one track start, one
+    // after the other from its first chunk, and how long each is; fewer when
+    // its tables list fewer.
+    static QList<std::pair<qint64, qint64>> samples(const QByteArray &bytes, int count)
+    {
+        QList<std::pair<qint64, qint64>> found;
+        const qint64 offsets = box(bytes, "stco"), sizes = box(bytes, "stsz");
+        if (offsets < 0 || sizes < 0 || u32(bytes, offsets + 12) == 0)
+            return found;
+        qint64 at = u32(bytes, offsets + 16);
+        const quint32 fixed = u32(bytes, sizes + 12);
+        for (int i = 0; i < int(std::min<quint32>(quint32(count), u32(bytes, sizes + 16))); ++i) {
+            const qint64 size = fixed ? fixed : u32(bytes, sizes + 20 + 4 * i);
+            found.append({at, size});
+            at += size;
+        }
+        return found;
+    }
+    // Cuts an MP4 (its header in front) inside its first sample.
+    static bool cutInsideFirstSample(QByteArray &bytes)
+    {
+        const QList<std::pair<qint64, qint64>> first = samples(bytes, 1);
+        if (first.isEmpty() || first[0].first + first[0].second > bytes.size())
+            return false;
+        bytes.truncate(first[0].first + first[0].second / 2);
+        return true;
+    }
 
     static quint32 u32(const QByteArray &bytes, qint64 at) { return qFromBigEndian<quint32>(bytes.constData() + at); }
     static void setU32(QByteArray &bytes, qint64 at, quint32 value) { qToBigEndian(value, bytes.data() + at); }

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cctype>
+#include <cstdarg>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -43,18 +45,39 @@ FFmpegErrorLog::Counter::~Counter()
     all.live.erase(this);
 }
 
+std::string FFmpegErrorLog::Counter::firstError() const
+{
+    Counters &all = counters();
+    std::lock_guard lock(all.mutex);
+    return m_firstError;
+}
+
 void FFmpegErrorLog::install()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         av_log_set_callback([](void *context, int level, const char *format, va_list arguments) {
-            if (context && format && std::strncmp(format, concealing, sizeof concealing - 1) == 0
-                && *static_cast<const AVClass **>(context) == avcodec_get_class()) {
-                if (void *opaque = static_cast<AVCodecContext *>(context)->opaque) {
-                    Counters &all = counters();
-                    std::lock_guard lock(all.mutex);
-                    if (all.live.count(opaque))
-                        static_cast<Counter *>(opaque)->m_count.fetch_add(1, std::memory_order_relaxed);
+            void *opaque = context && format && *static_cast<const AVClass **>(context) == avcodec_get_class()
+                               ? static_cast<AVCodecContext *>(context)->opaque
+                               : nullptr;
+            const bool concealment = opaque && std::strncmp(format, concealing, sizeof concealing - 1) == 0;
+            if (concealment || (opaque && level <= AV_LOG_ERROR)) {
+                Counters &all = counters();
+                std::lock_guard lock(all.mutex);
+                auto *counter = all.live.count(opaque) ? static_cast<Counter *>(opaque) : nullptr;
+                if (counter && concealment) {
+                    counter->m_count.fetch_add(1, std::memory_order_relaxed);
+                } else if (counter && counter->m_firstError.empty()) {
+                    // As FFmpeg writes its log lines, without the context's prefix.
+                    char text[256] = {};
+                    int prefix = 0;
+                    va_list copy;
+                    va_copy(copy, arguments);
+                    av_log_format_line2(context, level, format, copy, text, sizeof text, &prefix);
+                    va_end(copy);
+                    counter->m_firstError = text;
+                    while (!counter->m_firstError.empty() && std::isspace(static_cast<unsigned char>(counter->m_firstError.back())))
+                        counter->m_firstError.pop_back();
                 }
             }
             av_log_default_callback(context, level, format, arguments);

@@ -6,6 +6,7 @@
 #include "media/base/FFmpegFourCC.h"
 #include "media/picture/FFmpegFrameConverter.h"
 #include "media/base/MediaFileGate.h"
+#include "media/container/MatroskaTracks.h"
 
 #include <QByteArrayList>
 
@@ -346,7 +347,7 @@ FFmpegCodecContextPtr FFmpegFormat::openDecoder(AVStream *stream, int threadCoun
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         if (error)
-            *error = QStringLiteral("The codec %1 is not supported").arg(codecText(stream->codecpar));
+            *error = QStringLiteral("The codec %1 is not supported").arg(MatroskaTracks::codecName(m_context.get(), stream));
         return nullptr;
     }
     FFmpegCodecContextPtr context(avcodec_alloc_context3(codec));

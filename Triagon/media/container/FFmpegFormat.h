@@ -184,6 +184,10 @@ public:
     // None for a file that holds every keyframe its index lists, and for
     // files without an index.
     std::optional<qint64> keyframeHeldBefore(qint64 timestamp) const;
+    // Whether the container's index of every picture (QuickTime, MP4) lists
+    // none whose bytes the file holds: its header alone, or a file cut
+    // inside its first picture.
+    bool holdsNoPictures() const;
     // Whether every frame of the video stream is a keyframe (ProRes, DNxHR,
     // Motion JPEG, and files of other codecs written without prediction).
     bool isIntraOnly() const;
@@ -290,15 +294,19 @@ private:
     {
         double rate = 0;
         // The span of the pictures an index of every picture lists, within
-        // the bytes the file holds; none without such an index.
+        // the bytes the file holds (0 when it holds none); none without
+        // such an index.
         std::optional<double> indexedSpan;
-        // Matroska whose segment runs past the end of the file.
+        // Matroska whose segment runs past the end of the file, or whose
+        // size is unknown (written live): its end tells where it ends.
         bool cut = false;
-        // MP4 fragments read as the file plays: what FFmpeg states is where they end.
-        bool statesFragmentsEnd = false;
     };
     const PictureFacts &pictureFacts() const;
     PictureFacts indexedPictures() const;
+    // The pictures an index lists as a copy of the file reads them (the
+    // fragments its demuxer reads only as the file plays, the last
+    // picture's own duration); none when the copy cannot be read.
+    std::optional<PictureFacts> readIndexedPictures() const;
     double firstPacketsRate() const;
     bool segmentRunsPastEnd() const;
     // The duration of a file that states `stated`: the span its pictures

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // How an FFmpegFormat's pictures lie in time: the rate they step at and,
@@ -22,6 +23,9 @@ namespace {
 constexpr int firstPictures = 60;
 constexpr int firstPacketsRead = 2000;
 constexpr int64_t firstBytesRead = int64_t(4) << 20;
+// The packets read after a seek to the last picture before its own comes
+// (the demuxer hands those of a sample at the same place first).
+constexpr int lastPacketReads = 16;
 
 bool isQuickTime(const AVFormatContext *context)
 {
@@ -34,16 +38,60 @@ std::vector<AVRational> statedRates(const AVStream *stream)
     return {stream->r_frame_rate, stream->avg_frame_rate};
 }
 
-// Where the last sample of `stream` that the file holds ends (its bytes
-// up to `size`): -1 when it holds none. The index runs in file order.
-int64_t heldSamplesEnd(AVStream *stream, int64_t size)
+// How much more than its pictures span a header may state and stand: a
+// frame or two, or a quarter second (an edit list may end the clip before
+// its last sample).
+double endSlack(double rate)
 {
-    for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0; --i) {
-        const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
-        if (size < 0 || entry->pos + entry->size <= size)
-            return entry->pos + entry->size;
+    return std::max(rate > 0 ? 2 / rate : 0.0, 0.25);
+}
+
+// The pictures of `video` that an index lists and whose bytes lie within
+// the file's `size` (every one when the size is unknown): those shown
+// before the edit list's start are not the clip's.
+struct HeldPictures
+{
+    std::vector<PictureSpacing::Picture> pictures;
+    int lastEntry = -1; // the index entry of the last one by time
+    size_t last = 0;    // and its place among the pictures
+};
+
+HeldPictures heldPictures(AVStream *video, int64_t size)
+{
+    HeldPictures held;
+    const int count = avformat_index_get_entries_count(video);
+    held.pictures.reserve(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry *entry = avformat_index_get_entry(video, i);
+        if (!(entry->flags & AVINDEX_DISCARD_FRAME) && (size < 0 || entry->pos + entry->size <= size)) {
+            if (held.pictures.empty() || entry->timestamp > held.pictures[held.last].time) {
+                held.lastEntry = i;
+                held.last = held.pictures.size();
+            }
+            held.pictures.push_back({entry->timestamp, 0});
+        }
     }
-    return -1;
+    // A file cut short: its last picture lasts up to the next one listed.
+    if (held.lastEntry >= 0 && held.lastEntry + 1 < count) {
+        const qint64 next = avformat_index_get_entry(video, held.lastEntry + 1)->timestamp;
+        held.pictures[held.last].duration = std::max<qint64>(0, next - held.pictures[held.last].time);
+    }
+    return held;
+}
+
+// Whether a stream's index lists a sample whose bytes lie past the file's
+// `size`: the file was cut short of its header.
+bool listsPastEnd(const AVFormatContext *context, int64_t size)
+{
+    for (unsigned i = 0; size >= 0 && i < context->nb_streams; ++i) {
+        AVStream *stream = context->streams[i];
+        for (int entry = 0; entry < avformat_index_get_entries_count(stream); ++entry) {
+            const AVIndexEntry *listed = avformat_index_get_entry(stream, entry);
+            if (listed->pos + listed->size > size)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -51,6 +99,14 @@ int64_t heldSamplesEnd(AVStream *stream, int64_t size)
 double FFmpegFormat::frameRate() const
 {
     return m_context ? pictureFacts().rate : 0;
+}
+
+bool FFmpegFormat::holdsNoPictures() const
+{
+    if (!m_pictureFacts && !(videoStream() && isQuickTime(m_context.get())))
+        return false;
+    const std::optional<double> &span = pictureFacts().indexedSpan;
+    return span && !(*span > 0);
 }
 
 const FFmpegFormat::PictureFacts &FFmpegFormat::pictureFacts() const
@@ -74,35 +130,71 @@ const FFmpegFormat::PictureFacts &FFmpegFormat::pictureFacts() const
 
 FFmpegFormat::PictureFacts FFmpegFormat::indexedPictures() const
 {
-    // QuickTime and MP4 list every sample, those of the fragments too:
-    // their decoding times step alike. A sample shown before the edit
-    // list's start is not one of the clip's pictures, nor one whose bytes
-    // lie past the end of a cut file.
+    // QuickTime and MP4 list every sample, those of the fragments read so
+    // far too: their decoding times step alike.
     AVStream *video = videoStream();
     const int64_t size = m_context->pb ? avio_size(m_context->pb) : -1;
-    std::vector<PictureSpacing::Picture> pictures;
-    const int count = avformat_index_get_entries_count(video);
-    pictures.reserve(size_t(std::max(0, count)));
-    for (int i = 0; i < count; ++i) {
-        const AVIndexEntry *entry = avformat_index_get_entry(video, i);
-        if (!(entry->flags & AVINDEX_DISCARD_FRAME) && (size < 0 || entry->pos + entry->size <= size))
-            pictures.push_back({entry->timestamp, 0});
-    }
-    const PictureSpacing spacing = PictureSpacing::measure(std::move(pictures), video->time_base, statedRates(video));
+    const PictureSpacing spacing = PictureSpacing::measure(heldPictures(video, size).pictures, video->time_base, statedRates(video));
     PictureFacts facts;
     facts.rate = spacing.frameRate();
-    // A fragmented file whose sidx boxes tell every fragment's time has its
-    // later fragments read only as it plays: where much of the file lies
-    // past the samples listed, the list is not yet the whole file.
-    int64_t listedEnd = -1;
-    for (unsigned i = 0; i < m_context->nb_streams; ++i)
-        listedEnd = std::max(listedEnd, heldSamplesEnd(m_context->streams[i], size));
-    const bool wholeList = size < 0 || (listedEnd >= 0 && size - listedEnd <= size / 4);
-    if (spacing.count() > 0 && wholeList)
-        facts.indexedSpan = spacing.spanSeconds();
-    // Fragments (their movie header lists no sample) are given an end, not
-    // a length: where their times start late, the clip starts there.
-    facts.statesFragmentsEnd = !wholeList && video->nb_frames == 0;
+    facts.indexedSpan = spacing.spanSeconds();
+    // A file that lists samples past its end was cut short: it holds the
+    // pictures before (none, where it was cut inside the first). One that
+    // lists none there may hold more than its demuxer listed yet (the
+    // fragments behind a segment index are read only as the file plays),
+    // and its last picture may last longer than the usual step (a screen
+    // recording's last picture stays up): where its header states more
+    // than the pictures listed span, they are read.
+    if (spacing.count() > 0 && statedDurationSeconds() > spacing.spanSeconds() + endSlack(spacing.frameRate())
+        && !listsPastEnd(m_context.get(), size)) {
+        if (const std::optional<PictureFacts> read = readIndexedPictures())
+            facts = *read;
+    }
+    return facts;
+}
+
+std::optional<FFmpegFormat::PictureFacts> FFmpegFormat::readIndexedPictures() const
+{
+    // Read once for every reader of the file.
+    const std::shared_ptr<FileDecodingNotes> notes = m_path.isEmpty() ? nullptr : FileDecodingNotes::forFile(m_path);
+    PictureFacts facts;
+    if (const std::optional<FileDecodingNotes::IndexedPictures> known = notes ? notes->indexedPictures() : std::nullopt) {
+        facts.rate = known->rate;
+        facts.indexedSpan = known->span;
+        return facts;
+    }
+    // A copy, so that the reader keeps its place.
+    FFmpegFormat copy = headerCopy();
+    AVFormatContext *context = copy.context();
+    AVStream *video = copy.videoStream();
+    FFmpegPacketPtr packet = makeFFmpegPacket();
+    if (!context || !context->pb || !video || copy.videoStreamIndex() != m_videoStream || !packet)
+        return std::nullopt;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        context->streams[i]->discard = int(i) == m_videoStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    // A seek past the end has the demuxer read the last fragment a segment
+    // index lists (and no other): it lists the pictures up to the end.
+    av_seek_frame(context, m_videoStream, std::numeric_limits<int64_t>::max() / 4, AVSEEK_FLAG_BACKWARD);
+    HeldPictures held = heldPictures(video, avio_size(context->pb));
+    if (held.pictures.empty())
+        return std::nullopt;
+    // The last picture lasts as long as its sample says.
+    const AVIndexEntry *entry = avformat_index_get_entry(video, held.lastEntry);
+    if (av_seek_frame(context, m_videoStream, entry->timestamp, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD) >= 0) {
+        for (int read = 0; read < lastPacketReads && av_read_frame(context, packet.get()) >= 0; ++read) {
+            const bool found = packet->stream_index == m_videoStream && packet->pos == entry->pos;
+            if (found && packet->duration > 0)
+                held.pictures[held.last].duration = packet->duration;
+            av_packet_unref(packet.get());
+            if (found)
+                break;
+        }
+    }
+    const PictureSpacing spacing = PictureSpacing::measure(std::move(held.pictures), video->time_base, statedRates(video));
+    facts.rate = spacing.frameRate();
+    facts.indexedSpan = spacing.spanSeconds();
+    if (notes)
+        notes->setIndexedPictures({facts.rate, spacing.spanSeconds()});
     return facts;
 }
 
@@ -155,6 +247,9 @@ bool FFmpegFormat::segmentRunsPastEnd() const
     const int64_t size = io ? avio_size(io) : -1;
     if (size <= 0)
         return false;
+    // A segment of unknown size runs past any end: its recorder wrote its
+    // header before the pictures (the duration it states, where it states
+    // one, is what it was asked to record), so only its end tells.
     // Read where the demuxer stands not, then back: it reads on from there.
     const int64_t position = avio_tell(io);
     const std::optional<qint64> end = MatroskaClusters::segmentEnd(io);
@@ -166,13 +261,13 @@ double FFmpegFormat::heldDurationSeconds(double stated) const
 {
     const PictureFacts &facts = pictureFacts();
     if (facts.indexedSpan) {
-        // Within a frame or two (or a quarter second) the header's length
-        // stands: an edit list may end the clip before its last sample.
-        const double frame = facts.rate > 0 ? 1.0 / facts.rate : 0;
-        return stated > *facts.indexedSpan + std::max(2 * frame, 0.25) ? *facts.indexedSpan : stated;
+        // A file that holds no whole picture lasts nothing, whatever its
+        // header says; one that states a little more than its pictures
+        // span keeps what it states.
+        if (!(*facts.indexedSpan > 0))
+            return 0;
+        return stated > *facts.indexedSpan + endSlack(facts.rate) ? *facts.indexedSpan : stated;
     }
-    if (facts.statesFragmentsEnd && stated > videoStartSeconds())
-        return stated - videoStartSeconds();
     if (facts.cut) {
         // Where the pictures the file still holds end, read from its end.
         if (const std::optional<double> held = scannedDurationSeconds(); held && *held < stated)

@@ -60,3 +60,15 @@ void FileDecodingNotes::setFrameRate(double rate)
     std::lock_guard lock(m_mutex);
     m_frameRate = rate;
 }
+
+std::optional<FileDecodingNotes::IndexedPictures> FileDecodingNotes::indexedPictures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_indexedPictures;
+}
+
+void FileDecodingNotes::setIndexedPictures(IndexedPictures pictures)
+{
+    std::lock_guard lock(m_mutex);
+    m_indexedPictures = pictures;
+}

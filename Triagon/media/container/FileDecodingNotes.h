@@ -19,6 +19,9 @@
 //     its end once (a killed recording's last cluster may be megabytes);
 //   - the rate the pictures step at, where only reading packets tells it
 //     (Matroska indexes its keyframes alone);
+//   - the rate and span of the pictures an MP4's index lists, where only
+//     reading told them (its fragments read as it plays, the length of its
+//     last picture);
 //   - the x264 build the file's first frame names. x264 writes it there
 //     only, and H.264's decoder works around bugs of older builds by it: a
 //     later keyframe decoded without knowing it comes out damaged.
@@ -49,10 +52,21 @@ public:
     std::optional<double> frameRate() const;
     void setFrameRate(double rate);
 
+    // The rate and span (in seconds) of the pictures a container's index
+    // lists, as read: none until it was read.
+    struct IndexedPictures
+    {
+        double rate = 0;
+        double span = 0;
+    };
+    std::optional<IndexedPictures> indexedPictures() const;
+    void setIndexedPictures(IndexedPictures pictures);
+
 private:
     mutable std::mutex m_mutex;
     std::set<qint64> m_damagedGroups;
     std::optional<int> m_encoderBuild;
     std::optional<std::optional<double>> m_framesEnd;
     std::optional<double> m_frameRate;
+    std::optional<IndexedPictures> m_indexedPictures;
 };

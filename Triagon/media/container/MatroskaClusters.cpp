@@ -1,5 +1,7 @@
 #include "media/container/MatroskaClusters.h"
 
+#include "media/container/MatroskaElement.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -13,11 +15,8 @@ extern "C" {
 
 namespace {
 
-constexpr quint32 ebmlId = 0x1A45DFA3;
-constexpr quint32 segmentId = 0x18538067;
-constexpr quint32 clusterId = 0x1F43B675;
+constexpr quint32 clusterId = MatroskaElement::clusterId;
 constexpr quint32 timestampId = 0xE7;
-constexpr quint32 crcId = 0xBF;
 // The elements a cluster holds: Timecode, CRC-32, Void, Position, PrevSize,
 // SimpleBlock, BlockGroup, EncryptedBlock, SilentTracks.
 constexpr quint32 clusterChildren[] = {0xE7, 0xBF, 0xEC, 0xA7, 0xAB, 0xA3, 0xA0, 0xAF, 0x5854};
@@ -25,77 +24,22 @@ constexpr quint32 clusterChildren[] = {0xE7, 0xBF, 0xEC, 0xA7, 0xAB, 0xA3, 0xA0,
 constexpr qint64 firstReach = 64 * 1024;
 constexpr qint64 maxReach = 32 * 1024 * 1024;
 // An element's ID and size take at most this many bytes.
-constexpr int maxHeaderBytes = 12;
+constexpr int maxHeaderBytes = MatroskaElement::maxHeaderBytes;
 // Bytes searched forwards at a time; each read holds the start of the next
 // too, so that a cluster's header across the two is read whole.
 constexpr int searchChunk = 64 * 1024;
 constexpr int searchOverlap = 4 * maxHeaderBytes;
-
-struct Element
-{
-    quint32 id = 0;
-    qint64 dataStart = 0;
-    std::optional<qint64> end; // none for an unknown size
-};
-
-// The element header at `at` of `bytes` (which begin at byte `base` of the file).
-std::optional<Element> readHeader(const QByteArray &bytes, qint64 base, qint64 at)
-{
-    const auto byteAt = [&](qint64 offset) -> std::optional<uchar> {
-        const qint64 index = offset - base;
-        if (index < 0 || index >= bytes.size())
-            return std::nullopt;
-        return uchar(bytes[qsizetype(index)]);
-    };
-    const auto length = [](uchar first) {
-        int bytes = 1;
-        while (bytes <= 8 && !(first & (0x80 >> (bytes - 1))))
-            ++bytes;
-        return bytes;
-    };
-    const std::optional<uchar> firstId = byteAt(at);
-    if (!firstId || length(*firstId) > 4)
-        return std::nullopt;
-    Element element;
-    const int idLength = length(*firstId);
-    for (int i = 0; i < idLength; ++i) {
-        const std::optional<uchar> byte = byteAt(at + i);
-        if (!byte)
-            return std::nullopt;
-        element.id = (element.id << 8) | *byte;
-    }
-    const std::optional<uchar> firstSize = byteAt(at + idLength);
-    if (!firstSize || length(*firstSize) > 8)
-        return std::nullopt;
-    const int sizeLength = length(*firstSize);
-    quint64 size = *firstSize & (0xFF >> sizeLength);
-    bool unknown = size == quint64(0xFF >> sizeLength);
-    for (int i = 1; i < sizeLength; ++i) {
-        const std::optional<uchar> byte = byteAt(at + idLength + i);
-        if (!byte)
-            return std::nullopt;
-        size = (size << 8) | *byte;
-        unknown = unknown && *byte == 0xFF;
-    }
-    element.dataStart = at + idLength + sizeLength;
-    if (!unknown) {
-        if (size > quint64(std::numeric_limits<qint64>::max() - element.dataStart))
-            return std::nullopt;
-        element.end = element.dataStart + qint64(size);
-    }
-    return element;
-}
 
 // Whether a cluster starts at `at` and holds `position` in one of its
 // elements: its children, read one after the other, reach it. (A cluster's
 // ID found by chance inside a block's data passes for one almost never.)
 bool holds(const QByteArray &bytes, qint64 base, qint64 at, qint64 position)
 {
-    const std::optional<Element> cluster = readHeader(bytes, base, at);
+    const std::optional<MatroskaElement> cluster = MatroskaElement::read(bytes, base, at);
     if (!cluster || cluster->id != clusterId || (cluster->end && *cluster->end <= position))
         return false;
     for (qint64 child = cluster->dataStart; child <= position;) {
-        const std::optional<Element> element = readHeader(bytes, base, child);
+        const std::optional<MatroskaElement> element = MatroskaElement::read(bytes, base, child);
         if (!element || !element->end
             || std::find(std::begin(clusterChildren), std::end(clusterChildren), element->id) == std::end(clusterChildren))
             return false;
@@ -106,18 +50,25 @@ bool holds(const QByteArray &bytes, qint64 base, qint64 at, qint64 position)
     return false;
 }
 
-// Whether a cluster starts at `at`: its header, then its timestamp (after
-// the CRC-32 some muxers write first), which every cluster begins with and
-// a cluster's ID found by chance in a block's data is not followed by.
+// Whether a cluster starts at `at`: its header, then its elements one after
+// the other up to its timestamp, which every cluster holds ahead of its
+// blocks' times; muxers write others before it (a CRC-32, the cluster's
+// position, the previous one's size). A cluster's ID found by chance in a
+// block's data is not followed so.
 bool startsCluster(const QByteArray &bytes, qint64 base, qint64 at)
 {
-    const std::optional<Element> cluster = readHeader(bytes, base, at);
+    const std::optional<MatroskaElement> cluster = MatroskaElement::read(bytes, base, at);
     if (!cluster || cluster->id != clusterId)
         return false;
-    std::optional<Element> child = readHeader(bytes, base, cluster->dataStart);
-    if (child && child->id == crcId && child->end)
-        child = readHeader(bytes, base, *child->end);
-    return child && child->id == timestampId;
+    for (std::optional<MatroskaElement> child = MatroskaElement::read(bytes, base, cluster->dataStart); child && child->end;
+         child = MatroskaElement::read(bytes, base, *child->end)) {
+        if (child->id == timestampId)
+            return true;
+        if (std::find(std::begin(clusterChildren), std::end(clusterChildren), child->id) == std::end(clusterChildren)
+            || (cluster->end && *child->end > *cluster->end))
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -187,21 +138,18 @@ qint64 MatroskaClusters::startOf(AVIOContext *io, qint64 position)
     return -1;
 }
 
+std::optional<qint64> MatroskaClusters::sizeAt(AVIOContext *io, qint64 at)
+{
+    const std::optional<MatroskaElement> element = MatroskaElement::readAt(io, at);
+    if (!element || !element->end)
+        return std::nullopt;
+    return *element->end - at;
+}
+
 std::optional<qint64> MatroskaClusters::segmentEnd(AVIOContext *io)
 {
-    // The EBML header, then the segment: a few dozen bytes.
-    QByteArray bytes(1024, Qt::Uninitialized);
-    if (!io || avio_seek(io, 0, SEEK_SET) != 0)
+    const std::optional<MatroskaElement> segment = MatroskaElement::segment(io);
+    if (!segment)
         return std::nullopt;
-    const int read = avio_read(io, reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size()));
-    if (read <= 0)
-        return std::nullopt;
-    bytes.truncate(read);
-    const std::optional<Element> header = readHeader(bytes, 0, 0);
-    if (!header || header->id != ebmlId || !header->end)
-        return std::nullopt;
-    const std::optional<Element> segment = readHeader(bytes, 0, *header->end);
-    if (!segment || segment->id != segmentId)
-        return std::nullopt;
-    return segment->end;
+    return segment->end.value_or(std::numeric_limits<qint64>::max());
 }

@@ -24,9 +24,14 @@ public:
     // -1 when none is found within a reach that covers any cluster a muxer
     // writes.
     static qint64 startOf(AVIOContext *io, qint64 position);
+    // The size of the element whose header starts at `at` (a cluster's),
+    // read through `io` (its read position is lost); none when it is
+    // unknown or cannot be read.
+    static std::optional<qint64> sizeAt(AVIOContext *io, qint64 at);
     // Where the file's segment ends by the size its header gives, read from
     // the start of the file through `io` (its read position is lost); none
-    // for a segment of unknown size (a live recording) or a header that
-    // cannot be read. A file that ends before it was cut short.
+    // for a header that cannot be read. A file that ends before it was cut
+    // short. A segment of unknown size (written live, its size never filled
+    // in) ends past any file: where it ends only the file's end tells.
     static std::optional<qint64> segmentEnd(AVIOContext *io);
 };

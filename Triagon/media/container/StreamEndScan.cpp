@@ -8,7 +8,10 @@
 namespace {
 
 // The last stretch read first, and how far it may grow (four times at each
-// try): muxers close a cluster after a few seconds or megabytes.
+// try): muxers close a cluster after a few seconds or megabytes, or after
+// 32 KB where they write to a pipe. The first stretch holds two clusters
+// the size of the file's first, within the least and the first span.
+constexpr int64_t leastSpan = int64_t(64) << 10;
 constexpr int64_t firstSpan = int64_t(1) << 20;
 constexpr int64_t maxSpan = int64_t(64) << 20;
 // A bound on the packets of one stretch, against a demuxer that loops.
@@ -29,6 +32,16 @@ int64_t readFromCluster(AVFormatContext *context, int64_t from)
     if (cluster < 0 || av_seek_frame(context, -1, cluster + 4, AVSEEK_FLAG_BYTE) < 0)
         return -1;
     return cluster;
+}
+
+// The first stretch to read of a file whose header the demuxer just read
+// (it stands right after the first cluster's ID); the read position is kept.
+int64_t firstStretch(AVIOContext *io)
+{
+    const int64_t opened = avio_tell(io);
+    const std::optional<qint64> cluster = opened >= 4 ? MatroskaClusters::sizeAt(io, opened - 4) : std::nullopt;
+    avio_seek(io, opened, SEEK_SET);
+    return cluster ? std::clamp<int64_t>(2 * *cluster, leastSpan, firstSpan) : firstSpan;
 }
 
 // The end of the last packet of the stream from the read position to the
@@ -66,7 +79,7 @@ std::optional<qint64> StreamEndScan::find(const Opener &open, const AVStream *st
 {
     if (!stream)
         return std::nullopt;
-    for (int64_t span = firstSpan; span <= maxSpan; span *= 4) {
+    for (int64_t span = 0; span <= maxSpan; span *= 4) {
         // The demuxer is left somewhere in the file by each read: a fresh copy for each stretch.
         FFmpegFormat copy = open();
         AVFormatContext *context = copy.context();
@@ -80,6 +93,8 @@ std::optional<qint64> StreamEndScan::find(const Opener &open, const AVStream *st
         const int64_t size = avio_size(context->pb);
         if (size <= 0)
             return std::nullopt;
+        if (span == 0)
+            span = firstStretch(context->pb);
         const int64_t from = std::max<int64_t>(0, size - span);
         const int64_t cluster = readFromCluster(context, from);
         const double ticks = std::isfinite(frameSeconds) && frameSeconds > 0 ? frameSeconds / av_q2d(own->time_base) : 1;

@@ -8,10 +8,12 @@
 #include <optional>
 
 // Where a stream's last frame ends, for files that state no duration (a
-// recording written to a pipe, or one whose recorder was killed midway):
-// read from the packets at the end of the file, nothing decoded and nothing
-// read from its start. Matroska and WebM only: the scan finds the start of a
-// cluster in the last stretch of the file, hands it to the demuxer and reads
+// recording written to a pipe, or one whose recorder was killed midway) or
+// whose header cannot tell (cut short, or written live with the length it
+// was asked to record): read from the packets at the end of the file,
+// nothing decoded and nothing read from its start. Matroska and WebM only:
+// the scan finds the start of a cluster in the last stretch of the file
+// (two clusters the size of its first), hands it to the demuxer and reads
 // the packets from there to the end; a stretch that holds no packet of the
 // stream is widened, up to a bound. Other containers Triagon opens state
 // their duration (QuickTime and MP4), have it read by FFmpeg from their last

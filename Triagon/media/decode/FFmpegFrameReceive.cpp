@@ -24,10 +24,9 @@ FFmpegReceiveResult receiveFrame(FFmpegFormat &file, AVCodecContext *codec, AVPa
             // A damaged frame: keep going until the decoder gives up for good.
             if (options.errorsSeen)
                 ++*options.errorsSeen;
-            if (++*decodeErrors > ffmpegMaxConsecutiveDecodeErrors) {
-                *ffmpegError = result;
+            *ffmpegError = result;
+            if (++*decodeErrors > ffmpegMaxConsecutiveDecodeErrors)
                 return FFmpegReceiveResult::Failed;
-            }
             continue;
         }
         if (*draining)
@@ -43,10 +42,9 @@ FFmpegReceiveResult receiveFrame(FFmpegFormat &file, AVCodecContext *codec, AVPa
         } else if (*sent != AVERROR(EAGAIN)) {
             if (options.errorsSeen)
                 ++*options.errorsSeen;
-            if (++*decodeErrors > ffmpegMaxConsecutiveDecodeErrors) {
-                *ffmpegError = *sent;
+            *ffmpegError = *sent;
+            if (++*decodeErrors > ffmpegMaxConsecutiveDecodeErrors)
                 return FFmpegReceiveResult::Failed;
-            }
         }
     }
 }

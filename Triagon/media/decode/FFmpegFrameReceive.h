@@ -33,9 +33,10 @@ struct FFmpegReceiveOptions
 // feeding it the packets of `streamIndex` (FFmpegFormat::sendNextPacket,
 // which sets *draining at the end of the file) while it asks for more
 // (EAGAIN). A damaged frame or packet is skipped and counted in
-// *decodeErrors (the caller's, so that a count can span several frames);
-// past ffmpegMaxConsecutiveDecodeErrors the result is Failed with the FFmpeg
-// code in *ffmpegError. End once the decoder has handed out its last frame
-// (EOF), or asks for more while draining.
+// *decodeErrors (the caller's, so that a count can span several frames),
+// its FFmpeg code kept in *ffmpegError; past
+// ffmpegMaxConsecutiveDecodeErrors the result is Failed. End once the
+// decoder has handed out its last frame (EOF), or asks for more while
+// draining.
 FFmpegReceiveResult receiveFrame(FFmpegFormat &file, AVCodecContext *codec, AVPacket *packet, int streamIndex, AVFrame *frame,
                                  bool *draining, int *decodeErrors, int *ffmpegError, const FFmpegReceiveOptions &options = {});

@@ -293,7 +293,9 @@ bool FFmpegVideoDecoder::receive(int *errorsSeen, QString *error)
     options.beforeSend = m_packetFilter;
     options.errorsSeen = errorsSeen;
     int ffmpegError = 0;
-    const FFmpegReceiveResult received = m_atEnd
+    // A file whose index lists no picture it holds whole (cut inside its
+    // first) has nothing to decode: a part of a picture is none.
+    const FFmpegReceiveResult received = m_atEnd || (!m_hasFrame && m_format.holdsNoPictures())
                                              ? FFmpegReceiveResult::End
                                              : receiveFrame(m_format, m_codec.get(), m_packet.get(), m_format.videoStreamIndex(),
                                                             m_received.picture.get(), &m_draining, &decodeErrors, &ffmpegError, options);
@@ -308,15 +310,25 @@ bool FFmpegVideoDecoder::receive(int *errorsSeen, QString *error)
             *error = QStringLiteral("The video is encrypted and cannot be decoded");
         return false;
     }
+    // Why the decoder refused the packets: the first error it logged, else
+    // its return code's text.
+    const auto cannotDecode = [&] {
+        const QString logged = QString::fromStdString(m_concealments.firstError());
+        return QStringLiteral("Cannot decode the video: ") + (logged.isEmpty() ? ffmpegErrorText(ffmpegError) : logged);
+    };
     if (received == FFmpegReceiveResult::Failed) {
         if (error)
-            *error = ffmpegErrorText(QStringLiteral("Cannot decode the video"), ffmpegError);
+            *error = cannotDecode();
         return false;
     }
     if (received == FFmpegReceiveResult::End) {
         m_atEnd = true;
-        if (error)
-            *error = QString::fromLatin1(m_hasFrame || !m_format.runsFromFileStart() ? "End of the video" : "The file holds no pictures");
+        // No frame from the file's start: it holds no pictures, or only
+        // pictures the decoder refused.
+        if (error && (m_hasFrame || !m_format.runsFromFileStart()))
+            *error = QStringLiteral("End of the video");
+        else if (error)
+            *error = *errorsSeen > 0 && ffmpegError < 0 ? cannotDecode() : QStringLiteral("The file holds no pictures");
         return false;
     }
     framesDecoded.fetch_add(1, std::memory_order_relaxed);
