@@ -372,6 +372,7 @@ void PlayerView::closeClip()
         m_video->setPlayer(nullptr);
         m_player->close();
         m_player.reset();
+        refreshWaiting();
     }
 }
 
