@@ -138,6 +138,8 @@ public:
     bool isPosterWanted() const { return m_posterWanted; }
     // A poster request is made and not yet answered.
     bool isPosterRequested() const { return m_posterTicket != 0; }
+    // The poster requested waits on its disk: the card says so.
+    bool isPosterWaitingOnDisk() const { return m_posterWaitsOnDisk; }
 
     // Geometry in widget coordinates, for the grid and for tests.
     QRectF bodyRect() const;
