@@ -66,8 +66,8 @@ void PlayerView::onFileLost(int error)
         .title = QStringLiteral("Clip Went Offline"),
         .text = QStringLiteral("“%1” can no longer be read.").arg(name),
         .textFormat = Qt::PlainText,
-        .informativeText = QStringLiteral("%1 (%2). The clip keeps its rating and tags; reconnect the disk or locate the file, "
-                                          "then check again in Offline Media.")
+        .informativeText = QStringLiteral("%1 (%2). The clip keeps its rating and tags: reconnect the drive and check again, "
+                                          "or locate the file, in Locate Offline Files.")
                                .arg(why, QString::fromLocal8Bit(std::strerror(error)))};
     QPointer<PlayerView> self(this);
     SheetPresenter::showAlert(alert, this, [self] {
