@@ -148,6 +148,9 @@ int main(int argc, char **argv)
         status = app.exec();
         instance.release();
     }
+    // Readers let go at the teardown end within moments when no disk holds
+    // them; the session is given up already, so this wait holds no one up.
+    DetachedThreads::waitUntilNone(500);
     if (const int waiting = DetachedThreads::running(); waiting > 0) {
         // Readers still inside a call that a disk holds: nothing is left to
         // save, and what they may touch when the call returns must not be
