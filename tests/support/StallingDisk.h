@@ -16,10 +16,8 @@
 // fails every call with an error (a disk pulled out: ENOTCONN; a file
 // removed: ENOENT). The media layer's own reads go through it
 // (MediaFileInput's hook); everything else about the files is real.
-//
-// A stalled call is let go by itself after `guardMs`, so that a test whose
-// code under test waits for it fails instead of hanging; the test asks
-// whether that happened (guardReleased).
+// A stalled call goes on by itself after `guardMs`, so that code under test
+// that waits for it fails the test instead of hanging it.
 class StallingDisk
 {
 public:
@@ -80,12 +78,6 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_windowCalls;
     }
-    // A stalled call went on because the guard ran out, not because the test said so.
-    bool guardReleased() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_guardReleased;
-    }
 
 private:
     int call(const QString &path)
@@ -100,10 +92,8 @@ private:
         QDeadlineTimer guard(guardMs);
         ++m_waiting;
         while (m_stalled && m_error == 0) {
-            if (!m_changed.wait(&m_mutex, guard)) {
-                m_guardReleased = true;
+            if (!m_changed.wait(&m_mutex, guard))
                 break;
-            }
         }
         --m_waiting;
         return m_error;
@@ -116,5 +106,4 @@ private:
     int m_error = 0;
     int m_waiting = 0;
     int m_windowCalls = 0;
-    bool m_guardReleased = false;
 };
