@@ -90,9 +90,10 @@ public:
 
     // False once the file failed to open or after `close()`.
     bool hasItem() const { return !m_closed; }
-    // Stops the player for good and releases the decoder and the file; the
-    // frame is dropped, so a view that still holds the player shows nothing.
-    // Later seeks, plays and steps are ignored.
+    // Stops the player for good and lets the decoder and the file go (its
+    // worker frees them once the call it is in returns, without being
+    // waited for); the frame is dropped, so a view that still holds the
+    // player shows nothing. Later seeks, plays and steps are ignored.
     void close();
 
     // Known once the file is open (`opened` signal); 0 before.
