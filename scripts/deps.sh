@@ -16,8 +16,9 @@ packages=(
   clang-format-14
   # The icons rendered at their sizes, the Debian package and its checks.
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
-  # An exFAT card image mounted through FUSE, for the organize tests.
-  exfat-fuse exfatprogs
+  # An exFAT card image mounted through FUSE, for the organize tests; a slow
+  # disk of our own through FUSE, for the tests of a disk that stalls.
+  exfat-fuse exfatprogs libfuse3-dev fuse3
   # hardening-check on the packaged program; the shared MIME database the
   # desktop entry's types are checked against; a private session bus for tests.
   devscripts shared-mime-info dbus-daemon

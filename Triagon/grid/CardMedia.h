@@ -40,6 +40,13 @@ public:
     // false when the poster is being made or was made (`done` is called, or
     // was).
     virtual bool withdrawPoster(PosterTicket ticket) = 0;
+    // Whether the poster being made of the file waits on its disk (a read
+    // has not answered for a second); never waits.
+    virtual bool isWaitingOnDisk(const QUrl &url) const
+    {
+        Q_UNUSED(url);
+        return false;
+    }
     // The loud stretches of the file's sound (possibly none).
     virtual void requestPeaks(const QUrl &url, QObject *receiver, std::function<void(const QList<AudioPeak> &)> done) = 0;
 

@@ -64,6 +64,7 @@ PlayerView *ClipGridView::makePlayer(const Clip &clip)
     };
     actions.onAddTag = [this](const QString &tag) { m_store->addCatalogTag(tag); };
     actions.onRename = [this, id](const QString &name) { m_store->renameClip(id, name); };
+    actions.onFileLost = [this, id] { m_store->markClipOffline(id); };
     actions.onClose = [this] {
         closeExpandedClip();
         setFocus(Qt::OtherFocusReason);

@@ -358,8 +358,10 @@ void ClipThumbnailView::requestPoster(bool keepCurrent)
     QPointer<ClipThumbnailView> self(this);
     m_posterTicket = m_media->requestPoster(
         url, time, size, this, [self, generation, identity, size, keepCurrent, serial](const QImage &image) {
-            if (self && self->m_posterSerial == serial)
+            if (self && self->m_posterSerial == serial) {
                 self->m_posterTicket = 0;
+                self->checkPosterDisk();
+            }
             // An answer for an earlier clip, file or size of this card is dropped.
             if (!self || self->m_loadGeneration != generation || self->m_loadedIdentity != identity)
                 return;
@@ -382,6 +384,25 @@ void ClipThumbnailView::requestPoster(bool keepCurrent)
                 });
             }
         });
+    if (m_posterTicket && !m_posterDiskCheck) {
+        m_posterDiskCheck = new QTimer(this);
+        m_posterDiskCheck->setInterval(500);
+        connect(m_posterDiskCheck, &QTimer::timeout, this, &ClipThumbnailView::checkPosterDisk);
+    }
+    if (m_posterTicket)
+        m_posterDiskCheck->start();
+}
+
+void ClipThumbnailView::checkPosterDisk()
+{
+    const bool requested = m_posterTicket && m_media;
+    if (!requested && m_posterDiskCheck)
+        m_posterDiskCheck->stop();
+    const bool waiting = requested && m_media->isWaitingOnDisk(m_in.clip.url);
+    if (waiting == m_posterWaitsOnDisk)
+        return;
+    m_posterWaitsOnDisk = waiting;
+    invalidate();
 }
 
 QImage ClipThumbnailView::shownPoster() const

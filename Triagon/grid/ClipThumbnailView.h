@@ -18,6 +18,7 @@
 
 class AppSettings;
 class CardMedia;
+class QTimer;
 class QFrame;
 class QMenu;
 class RenameTextField;
@@ -137,6 +138,8 @@ public:
     bool isPosterWanted() const { return m_posterWanted; }
     // A poster request is made and not yet answered.
     bool isPosterRequested() const { return m_posterTicket != 0; }
+    // The poster requested waits on its disk: the card says so.
+    bool isPosterWaitingOnDisk() const { return m_posterWaitsOnDisk; }
 
     // Geometry in widget coordinates, for the grid and for tests.
     QRectF bodyRect() const;
@@ -220,6 +223,8 @@ private:
     // the card then asks again when it is wanted.
     void withdrawPoster();
     QSize posterRequestSize() const;
+    // Asks whether the poster requested waits on its disk; stops asking once it came.
+    void checkPosterDisk();
     double posterTime() const;
     QImage shownPoster() const;
     QString loadingIdentity() const;
@@ -281,6 +286,10 @@ private:
     bool m_posterDeferred = false;
     quint64 m_posterTicket = 0; // CardMedia::PosterTicket
     quint64 m_posterSerial = 0; // the request m_posterTicket belongs to
+    // While the request is out: whether its decode waits on the disk, and
+    // the timer that asks.
+    bool m_posterWaitsOnDisk = false;
+    QTimer *m_posterDiskCheck = nullptr;
 
     // Painting caches.
     QImage m_cache;

@@ -210,21 +210,24 @@ bool ClipThumbnailView::paintPoster(QPainter &p, const QRectF &area)
 void ClipThumbnailView::paintBadges(QPainter &p, const QRectF &area)
 {
     const Clip &c = m_in.clip;
-    if (c.isMissing) {
-        // On a dark capsule of its own: the cached poster behind it may be
-        // as bright as the text.
+    // On a dark capsule of its own: the cached poster behind it may be as
+    // bright as the text.
+    const auto notice = [&](QStringView symbol, const QString &text) {
         const QColor ink = QColor(255, 255, 255, 235);
         const QFont f = sizedFont(font(), 12);
-        const QString text = QStringLiteral("File offline");
         const QFontMetricsF fm(f);
         const qreal w = fm.horizontalAdvance(text) + 22;
         const QPointF origin(area.center().x() - w / 2, area.center().y() - 8);
         fillRounded(p, QRectF(origin.x() - 10, origin.y() - 5, w + 20, 26), 13, QColor(0, 0, 0, 166));
-        SymbolCatalog::draw(p, QRectF(origin.x(), origin.y(), 16, 16), u"externaldrive.badge.exclamationmark/card", ink);
+        SymbolCatalog::draw(p, QRectF(origin.x(), origin.y(), 16, 16), symbol, ink);
         p.setFont(f);
         p.setPen(ink);
         p.drawText(QRectF(origin.x() + 22, origin.y() - 2, w, 20), Qt::AlignLeft | Qt::AlignVCenter, text);
-    }
+    };
+    if (c.isMissing)
+        notice(u"externaldrive.badge.exclamationmark/card", QStringLiteral("File offline"));
+    else if (m_posterWaitsOnDisk && shownPoster().isNull())
+        notice(u"clock", QStringLiteral("Waiting for the disk"));
     const bool isMarker = c.markerFlag && c.markerFlag->isMarker();
     if (c.rating <= 0 && !isMarker)
         return;

@@ -38,6 +38,11 @@ bool EngineCardMedia::withdrawPoster(PosterTicket ticket)
     return ticket && m_engines.thumbnailGenerator && m_engines.thumbnailGenerator->withdraw(ticket);
 }
 
+bool EngineCardMedia::isWaitingOnDisk(const QUrl &url) const
+{
+    return m_engines.thumbnailGenerator && m_engines.thumbnailGenerator->isWaitingOnDisk(url.toLocalFile());
+}
+
 void EngineCardMedia::requestPeaks(const QUrl &url, QObject *receiver, std::function<void(const QList<AudioPeak> &)> done)
 {
     if (!m_engines.waveformCache)

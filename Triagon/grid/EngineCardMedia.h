@@ -15,6 +15,7 @@ public:
     PosterTicket requestPoster(const QUrl &url, double seconds, const QSize &size, QObject *receiver,
                                std::function<void(const QImage &)> done) override;
     bool withdrawPoster(PosterTicket ticket) override;
+    bool isWaitingOnDisk(const QUrl &url) const override;
     void requestPeaks(const QUrl &url, QObject *receiver, std::function<void(const QList<AudioPeak> &)> done) override;
     std::shared_ptr<VideoPlayer> scrubPlayer(const QUrl &url) override;
     void seek(const std::shared_ptr<VideoPlayer> &player, double seconds) override;

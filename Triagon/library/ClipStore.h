@@ -287,6 +287,10 @@ public:
     // The clips whose files are offline, in store order.
     QList<Clip> offlineClips() const;
     void refreshAvailability();
+    // A read of the clip's file failed because the file or its disk is gone:
+    // the clip is marked offline at once, as the availability check would
+    // mark it (published; no undo record, no save, no post-import work).
+    void markClipOffline(QUuid clipID);
     std::optional<DomainError> relinkClip(QUuid clipID, QUrl url);
 
     // Reads and applies the saved session in the background (SessionRestorer).

@@ -406,3 +406,13 @@ void ClipStore::applyOrganizedMoves(const QSet<QUuid> &movedIDs, const QHash<QUu
         setSelectedClipIDs(m_view.selectedClipIDs - movedIDs);
     }
 }
+
+void ClipStore::markClipOffline(QUuid clipID)
+{
+    const std::optional<qsizetype> index = indexOfClip(clipID);
+    if (!index || m_clips[*index].isMissing)
+        return;
+    QList<Clip> clips = m_clips;
+    clips[*index].isMissing = true;
+    setClips(std::move(clips));
+}

@@ -33,7 +33,7 @@ inline const QList<FolderRule> &folderLayers()
         {"media/container", {"library/model", "media/base", "media/picture"}},
         {"media/decode", {"media/base", "media/container", "media/picture"}},
         {"media/sound", {"app", "media/decode"}},
-        {"media/playback", {"app", "media/decode", "media/picture", "media/sound"}},
+        {"media/playback", {"app", "media/base", "media/decode", "media/picture", "media/sound"}},
         {"media/posters", {"app", "media/base", "media/container", "media/decode", "media/picture"}},
         {"media", {"media/playback", "media/posters", "media/sound"}},
         {"organize", {"app", "library/model"}},
@@ -56,7 +56,7 @@ inline const QList<FolderRule> &folderLayers()
          {"AppUpdates", "app", "app/widgets", "audiotriage/ui", "grid", "library", "library/model", "markers", "markers/ui", "organize/ui",
           "settings", "settings/ui"}},
         // The application composes everything.
-        {"app/ui", {"AppUpdates", "app", "app/widgets", "library", "media", "settings", "settings/ui", "window"}},
+        {"app/ui", {"AppUpdates", "app", "app/widgets", "library", "media", "media/base", "settings", "settings/ui", "window"}},
     };
     return rules;
 }

@@ -65,10 +65,17 @@ SingleInstance::SingleInstance(const QString &folder, SocketFolder socketFolder,
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (m_server)
         m_server->close();
+    // Once: the next holder's record must stay.
     if (m_primary)
         recordListening(false);
+    m_primary = false;
     // The lock goes last: a launch that finds it free must not find our socket.
     m_lock.reset();
 }

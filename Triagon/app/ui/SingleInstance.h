@@ -72,6 +72,13 @@ public:
     // that listens elsewhere), is not waited for (elsewhere).
     Claim claim(int patienceMs = defaultPatienceMs, const HandOverRequest &request = {});
 
+    // Gives the session up for the next launch: stops listening, removes the
+    // record of where it listened and frees the lock, in that order. Called
+    // once the session is saved on quitting, before the process waits for
+    // anything else (media work may wait on a disk that does not answer),
+    // so that a launch meanwhile starts as usual. Later calls do nothing.
+    void release();
+
     bool isPrimary() const { return m_primary; }
     QString lockFilePath() const { return m_lockPath; }
     // The local socket's full path; empty when there is no private folder for it.

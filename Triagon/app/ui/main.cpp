@@ -8,6 +8,7 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StartupFeedback.h"
 #include "app/ui/TriagonApp.h"
+#include "media/base/DetachedThreads.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -131,9 +133,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Quitting saves the session first; whatever is still running after
-    // that (a thread stuck opening a file) holds the end of the process up
-    // for a bounded time only.
+    // Quitting saves the session first, then gives the session up for the
+    // next launch; whatever is still running after that (a thread stuck
+    // opening a file) holds the end of the process up for a bounded time
+    // only, and media work let go on a disk that does not answer not at all.
     QuitWatchdog::install();
     int status = 0;
     {
@@ -143,6 +146,20 @@ int main(int argc, char **argv)
         app.importPaths(line.paths, notOpened);
         app.start();
         status = app.exec();
+        instance.release();
+    }
+    // Readers let go at the teardown end within moments when no disk holds
+    // them; the session is given up already, so this wait holds no one up.
+    DetachedThreads::waitUntilNone(500);
+    if (const int waiting = DetachedThreads::running(); waiting > 0) {
+        // Readers still inside a call that a disk holds: nothing is left to
+        // save, and what they may touch when the call returns must not be
+        // destroyed under them. The process ends now, as far as the kernel
+        // lets it (a read the disk has in hand keeps it until it returns).
+        qCInfo(sessionLogger, "%d media reader(s) still wait on a disk; ending without them", waiting);
+        LogFile::uninstall();
+        std::fflush(nullptr);
+        ::_exit(status);
     }
     LogFile::uninstall();
     return status;

@@ -5,7 +5,8 @@
 #include "media/base/FFmpegErrorLog.h"
 #include "media/base/FFmpegFourCC.h"
 #include "media/picture/FFmpegFrameConverter.h"
-#include "media/base/MediaFileGate.h"
+#include "media/base/MediaFileInput.h"
+#include "media/base/ReadWatch.h"
 #include "media/container/MatroskaTracks.h"
 
 #include <QByteArrayList>
@@ -89,12 +90,16 @@ bool FFmpegFormat::openFile(const QString &path, QString *error)
             *error = QStringLiteral("No file given");
         return false;
     }
-    // Only regular files: FFmpeg's open of a pipe waits for a writer, for ever.
-    if (!MediaFileGate::admits(path, error))
+    // Our own reads of the file (only a regular file is opened), so that its
+    // reader's owner can interrupt them and see them wait.
+    m_file = MediaFileInput::open(path, m_interrupt, error);
+    if (!m_file)
         return false;
-    // The "file:" prefix keeps a name such as "http:x.mp4" a local file name.
-    if (openInput(QByteArrayLiteral("file:") + path.toUtf8(), nullptr, error))
+    // The "file:" prefix keeps a name such as "http:x.mp4" a local file name
+    // for the demuxer's probe, which weighs the name's extension.
+    if (openInput(QByteArrayLiteral("file:") + path.toUtf8(), m_file->io(), error))
         return true;
+    m_file.reset();
     // The demuxer refuses some encrypted files (sub-sample details it
     // cannot read): their boxes tell why better than its error does.
     if (error && EncryptedMedia::boxesDeclareEncryption(path))
@@ -227,8 +232,10 @@ bool FFmpegFormat::openInput(const QByteArray &url, AVIOContext *pb, QString *er
         raw->pb = pb;
         raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
+    if (m_file)
+        raw->interrupt_callback = m_file->interruptCallback();
     // On failure avformat_open_input frees the context itself.
-    const int result = avformat_open_input(&raw, pb ? nullptr : url.constData(), nullptr, &options);
+    const int result = avformat_open_input(&raw, url.isEmpty() ? nullptr : url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
         if (error)
@@ -313,10 +320,24 @@ bool FFmpegFormat::finishOpeningForDecoding(QString *error)
     return setUpKeyframes(true) || reopen(error);
 }
 
+void FFmpegFormat::setInterruptFlag(const std::atomic_bool *flag)
+{
+    m_interrupt = flag;
+    if (m_file)
+        m_file->setInterruptFlag(flag);
+}
+
+bool FFmpegFormat::interrupted() const
+{
+    const ReadWatch *watch = ReadWatch::current();
+    return (m_interrupt && m_interrupt->load()) || (watch && watch->isStopped());
+}
+
 void FFmpegFormat::close()
 {
     m_context.reset();
     m_memory.reset();
+    m_file.reset();
     m_videoStream = -1;
     m_audioStream = -1;
     m_headerStartTime.reset();

@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 
+class MediaFileInput;
+
 // An opened media file: the demuxer with its stream information read, the
 // first real video stream (cover art is skipped) and the first audio stream.
 //
@@ -139,7 +141,8 @@ public:
     bool refusesSeeks() const { return m_seeksRefused; }
     // While the flag is set, the index of a file that refuses seeks is not
     // made (its pass through the file ends; the seek that needed it fails).
-    void setInterruptFlag(const std::atomic_bool *flag) { m_interrupt = flag; }
+    // Reads of the file under way when it is set end at once (interrupted).
+    void setInterruptFlag(const std::atomic_bool *flag);
     // The decoding time (else the presentation time) of the first packet of
     // the video stream read since the read position last moved: where a
     // seek landed. None before one is read.
@@ -266,7 +269,9 @@ private:
     // when `seek` (to a Matroska packet's cluster), else on from where
     // reading stands; false when reading takes up past it.
     bool landAt(qint64 position, bool seek);
-    bool interrupted() const { return m_interrupt && m_interrupt->load(); }
+    // The reader's flag is set, or the watch of the thread reading was stopped
+    // (ReadWatch): what a pass read then is not the whole of what it reads.
+    bool interrupted() const;
     // Matroska's index (FFmpegFormatMatroskaIndex.cpp): besides its cues it
     // lists every block the demuxer took for a keyframe while reading, and a
     // BlockGroup without a reference passes for one (older muxers wrote every
@@ -315,6 +320,7 @@ private:
 
     // Declared before the context so that the reader outlives it.
     std::shared_ptr<MemoryInput> m_memory;
+    std::shared_ptr<MediaFileInput> m_file;
     FFmpegFormatContextPtr m_context;
     QString m_path;
     int m_videoStream = -1;

@@ -109,7 +109,9 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
         if (result == AVERROR(EAGAIN))
             continue;
         if (result < 0) {
-            further.toEnd = true; // the end, or a read error that reading in order stops at too
+            // The end, or a read error that reading in order stops at too;
+            // an interrupted read is neither.
+            further.toEnd = !interrupted();
             break;
         }
         bool past = false;

@@ -54,7 +54,7 @@ std::optional<double> FFmpegFormat::scannedDurationSeconds() const
         end = StreamEndScan::find([this] { return headerCopy(); }, stream, rate > 0 ? 1.0 / rate : 0.0);
     const double seconds = end ? toSeconds(*end, stream) : 0;
     m_scannedDuration = std::isfinite(seconds) && seconds > 0 ? std::optional<double>(seconds) : std::nullopt;
-    if (notes)
+    if (notes && !interrupted())
         notes->setFramesEnd(*m_scannedDuration);
     return *m_scannedDuration;
 }

@@ -236,7 +236,8 @@ double FFmpegFormat::firstPacketsRate() const
     double rate = pictures.empty() && !ended ? statedFrameRate(video) : 0;
     if (!pictures.empty())
         rate = PictureSpacing::measure(std::move(pictures), video->time_base, statedRates(video)).frameRate();
-    if (notes)
+    // What an interrupted reader saw is not the file's to keep.
+    if (notes && !interrupted())
         notes->setFrameRate(rate);
     return rate;
 }

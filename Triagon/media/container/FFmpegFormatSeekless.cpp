@@ -97,8 +97,12 @@ bool FFmpegFormat::makeSeeklessIndex()
             const int result = av_read_frame(m_context.get(), packet.get());
             if (result == AVERROR(EAGAIN))
                 continue;
-            if (result < 0)
-                break; // the end, or a read error that reading in order stops at too
+            if (result < 0) {
+                // The end, or a read error that reading in order stops at
+                // too; an interrupted read is neither.
+                stopped = interrupted();
+                break;
+            }
             const bool keyframe = (packet->flags & AV_PKT_FLAG_KEY) && !(packet->flags & AV_PKT_FLAG_CORRUPT);
             recorder.record(packet->stream_index, packet->pos, packet->pts, packet->dts, packet->duration, keyframe);
             av_packet_unref(packet.get());

@@ -2,13 +2,16 @@
 
 #include "app/Loggers.h"
 #include "media/playback/VideoPlayerWorker.h"
+#include "media/base/ReadWatch.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 int processorCount()
@@ -49,6 +52,7 @@ VideoPlayer::Options VideoPlayer::Options::fullPlayer()
     options.keptFrameCacheBytes = options.frameCacheBytes;
     options.framesKeptBeforeSeek = 24;
     options.readyForReverse = true;
+    options.watchesDisk = true;
     return options;
 }
 
@@ -78,13 +82,31 @@ VideoPlayer::VideoPlayer(const QString &path, const Options &options, QObject *p
         if (m_rate > 0)
             Q_EMIT timeChanged(currentTime());
     });
-    m_worker = std::make_unique<VideoPlayerWorker>(this, m_path, m_options, m_targetSize, m_muted);
+    m_watch = std::make_shared<ReadWatch>();
+    m_worker = std::make_unique<VideoPlayerWorker>(this, m_path, m_options, m_targetSize, m_muted, m_watch);
+    if (m_options.watchesDisk) {
+        m_diskTimer.setInterval(waitingForDiskMs / 4);
+        connect(&m_diskTimer, &QTimer::timeout, this, &VideoPlayer::checkDisk);
+        m_diskTimer.start();
+    }
 }
 
 VideoPlayer::~VideoPlayer()
 {
-    // Joins the decoding thread; what it still queued for us is dropped with us.
-    m_worker.reset();
+    // Never waits for the decoding thread; what it still queued for us is
+    // dropped with us.
+    VideoPlayerWorker::letGo(std::move(m_worker));
+}
+
+void VideoPlayer::stopWorker()
+{
+    VideoPlayerWorker::letGo(std::move(m_worker));
+    m_timeTimer.stop();
+    m_diskTimer.stop();
+    if (m_waitingForDisk) {
+        m_waitingForDisk = false;
+        Q_EMIT waitingForDiskChanged(false);
+    }
 }
 
 void VideoPlayer::close()
@@ -92,8 +114,7 @@ void VideoPlayer::close()
     if (m_closed)
         return;
     m_closed = true;
-    m_worker.reset();
-    m_timeTimer.stop();
+    stopWorker();
     m_rate = 0;
     m_frame = QImage();
     // Outstanding seeks did not finish; tell their callers later, as a seek would.
@@ -262,6 +283,7 @@ void VideoPlayer::onOpened(double duration, double frameRate, QSize displaySize,
     m_frameRate = frameRate;
     m_displaySize = displaySize;
     m_hasAudio = hasAudio;
+    m_hasOpened = true;
     Q_EMIT opened();
 }
 
@@ -340,4 +362,41 @@ void VideoPlayer::onReachedEnd(double time)
 void VideoPlayer::onDecoderOpened()
 {
     ++m_stats.decoderOpens;
+}
+
+void VideoPlayer::checkDisk()
+{
+    const bool waiting = m_watch->waitingMs() >= waitingForDiskMs;
+    if (waiting == m_waitingForDisk)
+        return;
+    m_waitingForDisk = waiting;
+    Q_EMIT waitingForDiskChanged(waiting);
+}
+
+void VideoPlayer::onFileLost(int error)
+{
+    if (m_closed || m_lostError)
+        return;
+    m_lostError = error;
+    m_errorText = QString::fromLocal8Bit(std::strerror(error));
+    qCWarning(sessionLogger).noquote() << QStringLiteral("Cannot read %1 any more: %2").arg(m_path, m_errorText);
+    // Stopped for good where the picture stands: the time is the frame's.
+    stopWorker();
+    m_closed = true;
+    const bool wasPlaying = m_rate != 0;
+    m_rate = 0;
+    m_time = m_playbackTime = m_frameTime;
+    std::vector<SeekCompletion> unfinished;
+    if (m_seekInFlight && m_inFlight.done)
+        unfinished.push_back(std::move(m_inFlight.done));
+    if (m_pendingSeek && m_pendingSeek->done)
+        unfinished.push_back(std::move(m_pendingSeek->done));
+    m_seekInFlight = false;
+    m_pendingSeek.reset();
+    for (auto &done : unfinished)
+        done(false);
+    if (wasPlaying)
+        Q_EMIT rateChanged(0);
+    Q_EMIT timeChanged(m_time);
+    Q_EMIT fileLost(error);
 }

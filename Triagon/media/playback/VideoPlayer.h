@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class ReadWatch;
 class VideoPlayerWorker;
 
 // Our player of one video file, over FFmpeg. It opens paused, decodes on a
@@ -23,6 +24,12 @@ class VideoPlayerWorker;
 // `Options::pooledScrub()`: a decoder that is dropped when nobody asked the
 // player for anything for a while or when other cards need the room (it
 // reopens on next use), while the file and the scaled frames stay.
+//
+// Closing or destroying the player never waits for the worker: a worker
+// inside a read that a disk holds is let go and ends by itself when the read
+// returns. The player tells when a read has not answered for a while
+// (isWaitingForDisk) and when one failed because the file or its disk is
+// gone (fileLost: the player then stops for good, the last frame on show).
 class VideoPlayer : public QObject
 {
     Q_OBJECT
@@ -58,6 +65,8 @@ public:
         bool readyForReverse = false;
         // Starts muted (the pool's players stay muted).
         bool muted = false;
+        // Tells when a read has waited for waitingForDiskMs (isWaitingForDisk).
+        bool watchesDisk = false;
 
         static Options pooledScrub();
         static Options fullPlayer();
@@ -76,11 +85,15 @@ public:
     QString path() const { return m_path; }
     const Options &options() const { return m_options; }
 
+    // A read that has not answered for this long shows as waiting for the disk.
+    static constexpr int waitingForDiskMs = 1000;
+
     // False once the file failed to open or after `close()`.
     bool hasItem() const { return !m_closed; }
-    // Stops the player for good and releases the decoder and the file; the
-    // frame is dropped, so a view that still holds the player shows nothing.
-    // Later seeks, plays and steps are ignored.
+    // Stops the player for good and lets the decoder and the file go (its
+    // worker frees them once the call it is in returns, without being
+    // waited for); the frame is dropped, so a view that still holds the
+    // player shows nothing. Later seeks, plays and steps are ignored.
     void close();
 
     // Known once the file is open (`opened` signal); 0 before.
@@ -91,6 +104,15 @@ public:
     QSize displaySize() const { return m_displaySize; }
     bool hasAudio() const { return m_hasAudio; }
     QString errorText() const { return m_errorText; }
+    // Whether the file was opened (`opened` came).
+    bool hasOpened() const { return m_hasOpened; }
+
+    // A read (or the file's open) has not answered for waitingForDiskMs
+    // (with Options::watchesDisk; false otherwise).
+    bool isWaitingForDisk() const { return m_waitingForDisk; }
+    // The error (errno) of the read that found the file or its disk gone,
+    // 0 while none did.
+    int lostError() const { return m_lostError; }
 
     bool isMuted() const { return m_muted; }
     void setMuted(bool muted);
@@ -171,6 +193,11 @@ Q_SIGNALS:
     void rateChanged(double rate);
     // Forward play reached the end of the clip; the rate is back to 0.
     void reachedEnd();
+    void waitingForDiskChanged(bool waiting);
+    // A read failed because the file or its volume is gone (ENOENT, ENODEV,
+    // EIO, ENOTCONN, ESTALE: `error`). The player has stopped for good; the
+    // frame on show stays, and later seeks, plays and steps are ignored.
+    void fileLost(int error);
 
 private:
     friend class VideoPlayerWorker;
@@ -195,12 +222,21 @@ private:
     void onPlaybackTime(double time);
     void onReachedEnd(double time);
     void onDecoderOpened();
+    void onFileLost(int error);
+    void checkDisk();
+    // Lets the worker go and stops the clock; the frame stays.
+    void stopWorker();
 
     QString m_path;
     Options m_options;
+    std::shared_ptr<ReadWatch> m_watch;
     std::unique_ptr<VideoPlayerWorker> m_worker;
     bool m_closed = false;
     QString m_errorText;
+    bool m_hasOpened = false;
+    bool m_waitingForDisk = false;
+    int m_lostError = 0;
+    QTimer m_diskTimer;
 
     double m_duration = 0;
     double m_frameRate = 0;

@@ -2,6 +2,7 @@
 
 #include "media/sound/AudioDeviceSink.h"
 #include "media/playback/PooledDecoderBudget.h"
+#include "media/base/DetachedThreads.h"
 
 #include <QMetaObject>
 
@@ -21,26 +22,44 @@ constexpr int fullPlayerConverterThreads = 4;
 } // namespace
 
 VideoPlayerWorker::VideoPlayerWorker(VideoPlayer *owner, const QString &path, const VideoPlayer::Options &options, QSize targetSize,
-                                     bool muted)
-    : m_owner(owner), m_path(path), m_options(options), m_converter(options.readyForReverse ? fullPlayerConverterThreads : 1),
-      m_cache(options.frameCacheBytes), m_target(targetSize), m_muted(muted)
+                                     bool muted, std::shared_ptr<ReadWatch> watch)
+    : m_owner(owner), m_path(path), m_options(options), m_watch(std::move(watch)),
+      m_converter(options.readyForReverse ? fullPlayerConverterThreads : 1), m_cache(options.frameCacheBytes), m_target(targetSize),
+      m_muted(muted)
 {
     m_wallClock.start();
-    m_thread = std::thread([this] { run(); });
+    DetachedThreads::started();
+    m_thread = std::thread([this] {
+        {
+            const ReadWatch::Bind bind(m_watch);
+            run();
+        }
+        // Let go (the only way run() ends): the worker is its thread's to end.
+        delete this;
+        DetachedThreads::ended();
+    });
 }
 
 VideoPlayerWorker::~VideoPlayerWorker()
 {
     PooledDecoderBudget::instance().remove(this);
+}
+
+void VideoPlayerWorker::letGo(std::unique_ptr<VideoPlayerWorker> worker)
+{
+    if (!worker)
+        return;
+    VideoPlayerWorker *const self = worker.release();
+    // The budget no longer asks it to release its decoder (it is going).
+    PooledDecoderBudget::instance().remove(self);
     {
-        std::lock_guard lock(m_mutex);
-        m_abort.store(true);
+        // Detached before the thread can see the flag: it deletes the worker, its std::thread with it.
+        std::scoped_lock lock(self->m_mutex, self->m_reportMutex);
+        self->m_thread.detach();
+        self->m_abort.store(true);
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-    // The thread may have touched the budget again while stopping.
-    PooledDecoderBudget::instance().remove(this);
+    self->m_watch->stop();
+    self->m_wake.notify_all();
 }
 
 void VideoPlayerWorker::post(const Command &command)

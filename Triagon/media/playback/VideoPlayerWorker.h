@@ -6,6 +6,7 @@
 #include "media/decode/FFmpegVideoDecoder.h"
 #include "media/playback/FrameCache.h"
 #include "media/playback/VideoPlayer.h"
+#include "media/base/ReadWatch.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -28,7 +29,13 @@ class AudioDeviceSink;
 // decoder, the cache of scaled frames and, while playing with sound, the
 // sound decoder and the audio output; while the player goes backwards, a
 // BackwardReader reads ahead of it. It takes commands in order and reports
-// back to the player through queued calls on the player's thread.
+// back to the player through queued calls on the player's thread. Its reads
+// report to the player's ReadWatch; once one fails because the file or its
+// volume is gone, the player hears only that (onFileLost).
+//
+// The player never waits for it: it is let go (letGo), and its thread ends
+// by itself, freeing the decoder and the file, when the call it is in
+// returns (at once, unless a disk holds a read).
 class VideoPlayerWorker
 {
 public:
@@ -45,8 +52,15 @@ public:
         QSize size;
     };
 
-    VideoPlayerWorker(VideoPlayer *owner, const QString &path, const VideoPlayer::Options &options, QSize targetSize, bool muted);
-    ~VideoPlayerWorker();
+    VideoPlayerWorker(VideoPlayer *owner, const QString &path, const VideoPlayer::Options &options, QSize targetSize, bool muted,
+                      std::shared_ptr<ReadWatch> watch);
+    VideoPlayerWorker(const VideoPlayerWorker &) = delete;
+    VideoPlayerWorker &operator=(const VideoPlayerWorker &) = delete;
+
+    // Lets the worker go without waiting for it: from now on it reports
+    // nothing, its reads fail at once (a read under way is left to return),
+    // and its thread deletes it when it ends. Thread of the owner.
+    static void letGo(std::unique_ptr<VideoPlayerWorker> worker);
 
     void post(const Command &command);
     // Asks the worker to close its decoder as soon as it is idle (thread-safe).
@@ -67,6 +81,10 @@ public:
     bool isReadingAhead() const { return m_readingAhead.load(); }
 
 private:
+    // Only its own thread deletes it, once let go.
+    ~VideoPlayerWorker();
+    friend struct std::default_delete<VideoPlayerWorker>;
+
     // Why the decoder is opened: a seek or step of the player in use gets
     // the seek thread count, showing the first frame the plain one.
     enum class OpenFor { FirstFrame, Seek };
@@ -205,6 +223,10 @@ private:
     VideoPlayer *const m_owner;
     const QString m_path;
     const VideoPlayer::Options m_options;
+    const std::shared_ptr<ReadWatch> m_watch;
+    // Guards the reports against the owner letting go (m_abort).
+    std::mutex m_reportMutex;
+    bool m_lostReported = false; // guarded by m_reportMutex
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -267,8 +289,19 @@ private:
 template <typename Call>
 void VideoPlayerWorker::report(Call &&call)
 {
-    if (m_abort.load())
+    // Never once the player let go: it may be gone.
+    std::lock_guard lock(m_reportMutex);
+    if (m_abort.load() || m_lostReported)
         return;
+    // A read failed because the file or its disk is gone: whatever the
+    // worker made of that (an end of the clip, a seek that failed) is not
+    // what the player shows.
+    if (const int lost = m_watch->lostError()) {
+        m_lostReported = true;
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, lost] { owner->onFileLost(lost); }, Qt::QueuedConnection);
+        return;
+    }
     // Queued on the player's thread; dropped by Qt if the player is gone.
     QMetaObject::invokeMethod(
         m_owner, [owner = m_owner, call = std::forward<Call>(call)]() mutable { call(owner); }, Qt::QueuedConnection);

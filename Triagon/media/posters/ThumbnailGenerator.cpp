@@ -78,6 +78,13 @@ int ThumbnailGenerator::peakDecodeThreads() const
     return m_core->threads.peak();
 }
 
+bool ThumbnailGenerator::isWaitingOnDisk(const QString &path) const
+{
+    QMutexLocker lock(&m_core->mutex);
+    const auto [first, last] = std::as_const(m_core->watches).equal_range(path);
+    return std::any_of(first, last, [](const std::shared_ptr<ReadWatch> &watch) { return watch->waitingMs() >= waitingForDiskMs; });
+}
+
 int ThumbnailGenerator::openingCount() const
 {
     QMutexLocker lock(&m_core->mutex);
@@ -355,12 +362,22 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
     bool holdsSlot = true;
     bool requeued = false;
     if (!stopping.load()) {
+        // Its reads are watched, so that a card can tell a poster that
+        // waits on its disk from one being made.
+        const auto watch = std::make_shared<ReadWatch>();
+        {
+            QMutexLocker lock(&mutex);
+            watches.insert(job.path, watch);
+        }
         try {
+            const ReadWatch::Bind bind(watch);
             poster = decode ? decode(job.path, job.frameTime, job.maxSize) : decodeFromPool(job, &holdsSlot, &requeued);
         } catch (...) {
             // Nothing may leave a pool thread; a failed decode is no poster.
             poster = QImage();
         }
+        QMutexLocker lock(&mutex);
+        watches.remove(job.path, watch);
     }
     if (requeued)
         return;

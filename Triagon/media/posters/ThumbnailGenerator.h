@@ -124,6 +124,11 @@ public:
     const PosterAssetPool &assetPool() const;
     // The most frame threads the decodes have used at once.
     int peakDecodeThreads() const;
+    // A read of the decode of a poster of path (its look-up, open or a read)
+    // has not answered for waitingForDiskMs: the disk holds it. Never waits.
+    static constexpr int waitingForDiskMs = 1000;
+    bool isWaitingOnDisk(const QString &path) const;
+
     // Files being opened now, and those of them that gave their slot back.
     int openingCount() const;
     int slowOpeningCount() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/base/ReadWatch.h"
 #include "media/decode/DecodeThreadAllotment.h"
 #include "media/posters/PosterAssetPool.h"
 #include "media/posters/PosterCache.h"
@@ -103,6 +104,8 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     QMutex mutex;
     QWaitCondition backgroundIdle;
     QHash<QString, QList<Waiter>> inFlight;
+    // The reads of the running decodes, by file.
+    QMultiHash<QString, std::shared_ptr<ReadWatch>> watches;
     QSet<QString> failuresLogged; // files whose failed poster was logged
     // The key each withdrawable waiter of inFlight waits for.
     QHash<Ticket, QString> tickets;

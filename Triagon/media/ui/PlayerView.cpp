@@ -17,7 +17,6 @@
 #include "media/ui/TrackpadScrubOverlay.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +74,13 @@ PlayerView::PlayerView(const Clip &clip, const QStringList &availableTags, Actio
     m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_video->setAccessibleName(QStringLiteral("Video"));
     m_trackpad = new TrackpadScrubOverlay(m_video, [this](qreal delta) { scrubTrackpad(delta); });
+    m_waitingNotice = new QLabel(QStringLiteral("Waiting for the disk…"), m_video);
+    m_waitingNotice->setObjectName(QStringLiteral("waitingForDisk"));
+    m_waitingNotice->setAlignment(Qt::AlignCenter);
+    m_waitingNotice->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 160); border-radius: 8px; padding: 8px 14px; }"));
+    m_waitingNotice->hide();
+    m_video->installEventFilter(this);
     column->addWidget(m_video, 1);
     column->addWidget(buildTimeline());
     column->addWidget(divider(Qt::Horizontal));
@@ -272,6 +278,10 @@ void PlayerView::setHoveredStar(int star)
 
 QString PlayerView::shuttleStateText() const
 {
+    if (m_player && m_player->lostError())
+        return QStringLiteral("Offline");
+    if (m_player && m_player->isWaitingForDisk())
+        return QStringLiteral("Waiting for the disk");
     const int direction = m_shuttle->playbackDirection();
     if (direction == 0)
         return QStringLiteral("Paused");
@@ -332,8 +342,10 @@ void PlayerView::openClip()
         return;
     m_opened = true;
     const QString path = m_clip.url.toLocalFile();
-    if (path.isEmpty() || !QFile::exists(path)) {
-        // Offline, moved or deleted since: back to the grid, silently. A speed
+    // Whether the file is there is the player's to find out, off the
+    // window's thread (a disk may not answer): onFileLost.
+    if (path.isEmpty()) {
+        // No file at all: back to the grid, silently. A speed
         // carried to this clip goes with it, so that it never starts another.
         // Later, so that the grid never deletes the view from within its own show.
         ShuttleController::carriedSpeedIndex.reset();
@@ -344,6 +356,8 @@ void PlayerView::openClip()
         return;
     }
     m_player = std::make_shared<VideoPlayer>(path, VideoPlayer::Options::fullPlayer());
+    connect(m_player.get(), &VideoPlayer::waitingForDiskChanged, this, &PlayerView::refreshWaiting);
+    connect(m_player.get(), &VideoPlayer::fileLost, this, &PlayerView::onFileLost);
     m_player->pause();
     m_video->setPlayer(m_player);
     m_shuttle->attach(m_player, m_clip.duration, m_clip.frameRate);
@@ -355,10 +369,12 @@ void PlayerView::closeClip()
 {
     m_shuttle->detach();
     if (m_player) {
+        m_player->disconnect(this);
         m_player->pause();
         m_video->setPlayer(nullptr);
         m_player->close();
         m_player.reset();
+        refreshWaiting();
     }
 }
 

@@ -38,8 +38,14 @@ class VideoPlayer;
 // of its clip after every change (a new rating, tags or name).
 //
 // The view opens its file the first time it is shown and lets it go when it
-// is closed or destroyed. It takes the keyboard focus; keys it does not
-// handle go on to its parent (the grid behind it).
+// is closed or destroyed; it makes no call on the file itself (the player
+// opens and reads it off the window's thread), so a disk that does not
+// answer never holds the window. A read that has waited for a second shows
+// as waiting for the disk. A file that is gone when the player opens closes
+// the view; one that goes while it plays stops it with an alert naming the
+// file. Either way the clip goes offline (onFileLost). It takes the
+// keyboard focus; keys it does not handle go on to its parent (the grid
+// behind it).
 class PlayerView : public QWidget
 {
     Q_OBJECT
@@ -58,6 +64,8 @@ public:
         std::function<void()> onNext;
         std::function<void()> onPrevious;
         std::function<void()> onClose;
+        // A read found the clip's file or its disk gone: the clip is offline.
+        std::function<void()> onFileLost;
     };
 
     PlayerView(const Clip &clip, const QStringList &availableTags, Actions actions, const QColor &accent, QWidget *parent = nullptr);
@@ -111,8 +119,12 @@ public:
     QStringList facts() const;
     QString currentTimeText() const;
     QString durationTimeText() const;
-    // "Paused", or the direction and speed ("▶ 2x", "◀ 1x").
+    // "Paused", or the direction and speed ("▶ 2x", "◀ 1x"); "Waiting for
+    // the disk" while a read has not answered for a second, "Offline" once
+    // the file or its disk is gone.
     QString shuttleStateText() const;
+    // The notice over the picture while the player waits for the disk.
+    QLabel *waitingNotice() const { return m_waitingNotice; }
     QStringList tagChipTexts() const;
     QToolButton *tagButton() const { return m_tagButton; }
     QToolButton *playButton() const { return m_playButton; }
@@ -156,6 +168,10 @@ private:
     void setHoveredStar(int star);
     void endRename();
     void onPickerHidden();
+    // The player's file or its disk is gone (PlayerViewDisk.cpp).
+    void onFileLost(int error);
+    void refreshWaiting();
+    void placeWaitingNotice();
 
     // The keys of the player; false for keys it leaves to the grid.
     bool handleKey(QKeyEvent *event);
@@ -179,6 +195,7 @@ private:
     QHBoxLayout *m_factsLayout = nullptr;
     QList<QLabel *> m_factTexts;
     ScrubPlayerView *m_video = nullptr;
+    QLabel *m_waitingNotice = nullptr;
     TrackpadScrubOverlay *m_trackpad = nullptr;
     PlayerTimeline *m_timeline = nullptr;
     QLabel *m_timeLabel = nullptr;

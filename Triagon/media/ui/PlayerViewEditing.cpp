@@ -6,6 +6,7 @@
 #include "app/widgets/TagPickerPopup.h"
 #include "app/widgets/TagPickerView.h"
 #include "library/model/FileName.h"
+#include "media/ui/ScrubPlayerView.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -110,7 +111,9 @@ void PlayerView::onPickerHidden()
 
 bool PlayerView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_title && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == m_video && event->type() == QEvent::Resize) {
+        placeWaitingNotice();
+    } else if (watched == m_title && event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             startRename();
             return true;

@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,12 +25,43 @@
 #include <csignal>
 
 #include <pwd.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <memory>
 
 namespace {
 
 constexpr int waitMs = 60000;
+
+#ifdef TRIAGON_SLOWDISK_BINARY
+const QString slowDiskBinary = QStringLiteral(TRIAGON_SLOWDISK_BINARY);
+#else
+const QString slowDiskBinary;
+#endif
+
+// Why our slow FUSE disk cannot be mounted here; empty when it can.
+QString noFuse()
+{
+    if (slowDiskBinary.isEmpty() || !QFileInfo::exists(slowDiskBinary))
+        return QStringLiteral("the slow disk was not built (no libfuse3)");
+    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
+        return QStringLiteral("mounting FUSE needs root and /dev/fuse");
+    return {};
+}
+
+// Whether a thread of the process waits on a disk (uninterruptibly).
+bool waitsOnDisk(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        // The state follows the name in parentheses (which may hold anything).
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        if (line.mid(line.lastIndexOf(')') + 2, 1) == "D")
+            return true;
+    }
+    return false;
+}
 
 class SecondLaunch : public ::testing::Test
 {
@@ -104,10 +136,10 @@ protected:
         return seen.contains(text);
     }
 
-    void plantSessionWithOneClip()
+    void plantSessionWithOneClip(const QString &path = QString())
     {
         ClipStore::SessionData data;
-        data.clips = {plantedClip(home.filePath(QStringLiteral("A001.mov")), 4)};
+        data.clips = {plantedClip(path.isEmpty() ? home.filePath(QStringLiteral("A001.mov")) : path, 4)};
         data.availableTags = {QStringLiteral("Dunk")};
         data.folderOrganization = QStringLiteral("By Tag");
         data.gridColumns = 3;
@@ -386,4 +418,47 @@ TEST_F(SecondLaunch, ALaunchWithAnotherRuntimeFolderSaysSoWithoutWaiting)
     EXPECT_TRUE(savedClips().isEmpty());
     first->terminate();
     ASSERT_TRUE(first->waitForFinished(waitMs));
+}
+
+TEST_F(SecondLaunch, QuittingWithAReadTheDiskHoldsLetsTheNextLaunchStartAtOnce)
+{
+    if (const QString why = noFuse(); !why.isEmpty())
+        GTEST_SKIP() << "needs FUSE: " << qPrintable(why);
+    // A disk that answers look-ups at once but holds the first read of a
+    // file for a minute: the card's poster's read stays in its hands.
+    const QString back = home.filePath(QStringLiteral("back"));
+    const QString mountPoint = home.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(back) && QDir().mkpath(mountPoint));
+    TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), back, QStringLiteral("A001.mp4"));
+    QProcess disk;
+    QProcessEnvironment diskEnvironment = QProcessEnvironment::systemEnvironment();
+    diskEnvironment.insert(QStringLiteral("THR_BACK"), back);
+    diskEnvironment.insert(QStringLiteral("THR_BW"), QStringLiteral("30e6"));
+    diskEnvironment.insert(QStringLiteral("THR_SEEK_US"), QStringLiteral("60000000"));
+    disk.setProcessEnvironment(diskEnvironment);
+    disk.start(slowDiskBinary, {QStringLiteral("-f"), mountPoint});
+    const auto unmount = qScopeGuard([&] {
+        ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        disk.kill();
+        disk.waitForFinished(waitMs);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(mountPoint + QStringLiteral("/A001.mp4")); }, waitMs));
+    plantSessionWithOneClip(mountPoint + QStringLiteral("/A001.mp4"));
+
+    QProcess *first = launch();
+    ASSERT_TRUE(waitUntilUp(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitsOnDisk(first->processId()); }, waitMs)) << "no read reached the disk";
+    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+    // Saved and given up, whatever the read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(lockPath()); }, waitMs));
+    EXPECT_EQ(savedRatings().value(QStringLiteral("A001.mp4")), 4);
+    QProcess *second = launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isUp(second) || second->state() == QProcess::NotRunning; }, waitMs));
+    const QByteArray said = second->readAllStandardError();
+    EXPECT_TRUE(isUp(second)) << said.constData();
+    EXPECT_FALSE(said.contains("did not answer"));
+    // Pulled out: whatever of the first one still waited ends with it.
+    ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    disk.kill();
+    EXPECT_TRUE(first->waitForFinished(waitMs));
 }

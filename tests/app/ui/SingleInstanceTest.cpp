@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -161,16 +162,31 @@ TEST(SingleInstance, AStrangerOnTheSocketIsDroppedWithoutAnActivation)
 
 TEST(SingleInstance, ReleasingTheLockLetsTheNextLaunchStart)
 {
-    QTemporaryDir folder;
-    QString lockPath;
-    {
-        SingleInstance first(folder.path());
-        ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
-        lockPath = first.lockFilePath();
+    // Destroyed, or given up while the process lives on (quitting, while
+    // media work may still wait on a disk).
+    for (const bool whileAlive : {false, true}) {
+        SCOPED_TRACE(whileAlive ? "released" : "destroyed");
+        QTemporaryDir folder;
+        auto first = std::make_unique<SingleInstance>(folder.path());
+        ASSERT_EQ(first->claim(), SingleInstance::Claim::primary);
+        const QString lockPath = first->lockFilePath();
+        const QString socket = first->serverName();
+        const QString record = folder.filePath(QStringLiteral("triagon.listening"));
+        if (whileAlive)
+            first->release();
+        else
+            first.reset();
+        EXPECT_FALSE(QFileInfo::exists(lockPath));
+        EXPECT_FALSE(QFileInfo::exists(socket));
+        EXPECT_FALSE(QFileInfo::exists(record));
+        SingleInstance next(folder.path());
+        EXPECT_EQ(next.claim(0), SingleInstance::Claim::primary);
+        // The one that gave up takes nothing of the next one's when it ends.
+        first.reset();
+        EXPECT_EQ(lockHolder(lockPath), QCoreApplication::applicationPid());
+        EXPECT_TRUE(QFileInfo::exists(socket));
+        EXPECT_TRUE(QFileInfo::exists(record));
     }
-    EXPECT_FALSE(QFileInfo::exists(lockPath));
-    SingleInstance next(folder.path());
-    EXPECT_EQ(next.claim(0), SingleInstance::Claim::primary);
 }
 
 TEST(SingleInstance, ALaterClaimHandsItsPathsAndTokenOver)
