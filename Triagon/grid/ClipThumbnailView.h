@@ -119,6 +119,10 @@ public:
     // Ends what the pointer over the card shows (buttons, scrub, stars), as
     // when it leaves the card; the grid calls it when the pointer is elsewhere.
     void endPointerHover();
+    // Shows what a move of the pointer to `pos` (widget coordinates) shows:
+    // for a pointer the window knows to be there while no move reached the
+    // card (a drag that began outside the window).
+    void pointerAt(const QPointF &pos, Qt::KeyboardModifiers modifiers);
     bool isHovering() const { return m_isHovering; }
     double hoverProgress() const { return m_hoverProgress; }
     double currentTime() const { return m_currentTime; }

@@ -91,3 +91,83 @@ TEST(CardHover, OnlyTheCardUnderThePointerShowsHover)
     QApplication::sendEvent(f.grid.get(), &deactivate);
     EXPECT_EQ(hoveredCards(f), Cards{});
 }
+
+namespace {
+
+// Another program holds the pointer (a drag that began over it): the moves
+// of the pointer reach no widget of this window.
+class PointerHeldElsewhere : public QObject
+{
+public:
+    explicit PointerHeldElsewhere(QWindow *window) : m_window(window) { window->installEventFilter(this); }
+    ~PointerHeldElsewhere() override { m_window->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton;
+    }
+
+private:
+    QWindow *m_window;
+};
+
+// The pointer put at a global position, as the window system tells it.
+void putPointer(const QPoint &global)
+{
+    QCursor::setPos(global);
+    QCoreApplication::processEvents();
+}
+
+QPoint globalCentre(ClipThumbnailView *card)
+{
+    return card->mapToGlobal(card->posterRect().center().toPoint());
+}
+
+void sendToWindow(QWindow *window, QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, window->mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+// A drag that began outside the window (pressed over another program, then
+// across card A, released over card B): B shows the hover, A none, whether
+// the window heard nothing after the pointer came in or heard the drag's
+// moves and release without their press.
+TEST(CardHover, TheCardUnderThePointerShowsHoverWhenADragFromOutsideEnds)
+{
+    GridFixture f({testClip(QStringLiteral("A.mov")), testClip(QStringLiteral("B.mov")), testClip(QStringLiteral("C.mov"))});
+    ClipThumbnailView *a = f.card(0);
+    ClipThumbnailView *b = f.card(1);
+    ClipThumbnailView *c = f.card(2);
+    ASSERT_TRUE(a && b && c);
+    using Cards = QList<ClipThumbnailView *>;
+    const PointerBack back;
+    QWindow *window = f.grid->windowHandle();
+    const QPoint outside = window->geometry().bottomRight() + QPoint(40, 40);
+    const PointerHeldElsewhere held(window);
+
+    // The window hears the pointer come in over A, and nothing after it.
+    putPointer(outside);
+    putPointer(globalCentre(a));
+    ASSERT_EQ(hoveredCards(f), Cards{a});
+    putPointer(globalCentre(b));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000)) << hoveredCards(f).size();
+    EXPECT_EQ(f.store->hoveredClipID(), f.clip(1).id);
+    EXPECT_TRUE(b->isHovering()); // scrubbed where the pointer is, as a move there does
+
+    // It hears the drag's moves and its release, but not its press.
+    putPointer(outside);
+    ASSERT_EQ(hoveredCards(f), Cards{});
+    putPointer(globalCentre(c));
+    ASSERT_EQ(hoveredCards(f), Cards{c});
+    sendToWindow(window, QEvent::MouseMove, globalCentre(a), Qt::LeftButton);
+    putPointer(globalCentre(b));
+    sendToWindow(window, QEvent::MouseMove, globalCentre(b), Qt::LeftButton);
+    sendToWindow(window, QEvent::MouseButtonRelease, globalCentre(b), Qt::NoButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000)) << hoveredCards(f).size();
+    EXPECT_EQ(f.store->hoveredClipID(), f.clip(1).id);
+}
