@@ -45,6 +45,8 @@ public:
     static constexpr int margin = 5;
     // Height of the block under the poster (name, technical line, stars).
     static constexpr int infoHeight = 92;
+    // Height of the hover buttons' row at the top of the poster.
+    static constexpr int hoverButtonsHeight = 30;
 
     struct Inputs
     {
@@ -152,6 +154,11 @@ public:
     QRectF expandButtonRect() const;
     QRectF removeButtonRect() const;
     QRectF numberingResetButtonRect() const;
+    // Where the card's controls lie: the hover buttons, and the block under
+    // the poster (the name, which a double click renames, the numbering-reset
+    // button, the stars, the tag chips and the tag button, with the text
+    // between them).
+    QList<QRectF> controlRects() const;
 
     // The text of the time chip while hovering.
     QString timeChipText() const;
