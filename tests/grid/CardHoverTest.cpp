@@ -47,17 +47,24 @@ struct PointerBack
 
 } // namespace
 
-// Exactly the card under the pointer shows hover, and none once the pointer
-// is elsewhere, whatever enter and leave events the cards got.
-TEST(CardHover, OnlyTheCardUnderThePointerShowsHover)
+// A shown grid of three cards, A, B and C.
+class CardHover : public ::testing::Test
 {
-    GridFixture f({testClip(QStringLiteral("A.mov")), testClip(QStringLiteral("B.mov")), testClip(QStringLiteral("C.mov"))});
+protected:
+    using Cards = QList<ClipThumbnailView *>;
+    void SetUp() override { ASSERT_TRUE(a && b && c); }
+
+    GridFixture f{{testClip(QStringLiteral("A.mov")), testClip(QStringLiteral("B.mov")), testClip(QStringLiteral("C.mov"))}};
     ClipThumbnailView *a = f.card(0);
     ClipThumbnailView *b = f.card(1);
     ClipThumbnailView *c = f.card(2);
-    ASSERT_TRUE(a && b && c);
-    using Cards = QList<ClipThumbnailView *>;
     const PointerBack back;
+};
+
+// Exactly the card under the pointer shows hover, and none once the pointer
+// is elsewhere, whatever enter and leave events the cards got.
+TEST_F(CardHover, OnlyTheCardUnderThePointerShowsHover)
+{
 
     // Crossed quickly: the leave of the first card never came.
     sendMove(a, a->posterRect().center());
@@ -137,15 +144,8 @@ void sendToWindow(QWindow *window, QEvent::Type type, const QPoint &global, Qt::
 // across card A, released over card B): B shows the hover, A none, whether
 // the window heard nothing after the pointer came in or heard the drag's
 // moves and release without their press.
-TEST(CardHover, TheCardUnderThePointerShowsHoverWhenADragFromOutsideEnds)
+TEST_F(CardHover, TheCardUnderThePointerShowsHoverWhenADragFromOutsideEnds)
 {
-    GridFixture f({testClip(QStringLiteral("A.mov")), testClip(QStringLiteral("B.mov")), testClip(QStringLiteral("C.mov"))});
-    ClipThumbnailView *a = f.card(0);
-    ClipThumbnailView *b = f.card(1);
-    ClipThumbnailView *c = f.card(2);
-    ASSERT_TRUE(a && b && c);
-    using Cards = QList<ClipThumbnailView *>;
-    const PointerBack back;
     QWindow *window = f.grid->windowHandle();
     const QPoint outside = window->geometry().bottomRight() + QPoint(40, 40);
     const PointerHeldElsewhere held(window);
