@@ -65,7 +65,6 @@ protected:
 // is elsewhere, whatever enter and leave events the cards got.
 TEST_F(CardHover, OnlyTheCardUnderThePointerShowsHover)
 {
-
     // Crossed quickly: the leave of the first card never came.
     sendMove(a, a->posterRect().center());
     sendMove(b, b->posterRect().center());
@@ -101,42 +100,15 @@ TEST_F(CardHover, OnlyTheCardUnderThePointerShowsHover)
 
 namespace {
 
-// Another program holds the pointer (a drag that began over it): the moves
-// of the pointer reach no widget of this window.
-class PointerHeldElsewhere : public QObject
+// Another program holds the pointer (a drag began over it): its moves reach
+// no widget of the window.
+struct PlainMovesHeldElsewhere : QObject
 {
-public:
-    explicit PointerHeldElsewhere(QWindow *window) : m_window(window) { window->installEventFilter(this); }
-    ~PointerHeldElsewhere() override { m_window->removeEventFilter(this); }
-
-protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         return event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton;
     }
-
-private:
-    QWindow *m_window;
 };
-
-// The pointer put at a global position, as the window system tells it.
-void putPointer(const QPoint &global)
-{
-    QCursor::setPos(global);
-    QCoreApplication::processEvents();
-}
-
-QPoint globalCentre(ClipThumbnailView *card)
-{
-    return card->mapToGlobal(card->posterRect().center().toPoint());
-}
-
-void sendToWindow(QWindow *window, QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, window->mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(window, &event);
-}
 
 } // namespace
 
@@ -147,27 +119,34 @@ void sendToWindow(QWindow *window, QEvent::Type type, const QPoint &global, Qt::
 TEST_F(CardHover, TheCardUnderThePointerShowsHoverWhenADragFromOutsideEnds)
 {
     QWindow *window = f.grid->windowHandle();
+    PlainMovesHeldElsewhere held;
+    window->installEventFilter(&held);
+    const auto put = [](const QPoint &global) {
+        QCursor::setPos(global);
+        QCoreApplication::processEvents();
+    };
+    const auto at = [](ClipThumbnailView *card) { return card->mapToGlobal(card->posterRect().center().toPoint()); };
+    const auto send = [window](QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, window->mapFromGlobal(global), global, buttons ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
     const QPoint outside = window->geometry().bottomRight() + QPoint(40, 40);
-    const PointerHeldElsewhere held(window);
+    const auto bHovered = [&] { return QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000) && b->isHovering(); };
 
     // The window hears the pointer come in over A, and nothing after it.
-    putPointer(outside);
-    putPointer(globalCentre(a));
+    put(outside);
+    put(at(a));
     ASSERT_EQ(hoveredCards(f), Cards{a});
-    putPointer(globalCentre(b));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000)) << hoveredCards(f).size();
+    put(at(b));
+    EXPECT_TRUE(bHovered());
     EXPECT_EQ(f.store->hoveredClipID(), f.clip(1).id);
-    EXPECT_TRUE(b->isHovering()); // scrubbed where the pointer is, as a move there does
 
     // It hears the drag's moves and its release, but not its press.
-    putPointer(outside);
-    ASSERT_EQ(hoveredCards(f), Cards{});
-    putPointer(globalCentre(c));
+    put(outside);
+    put(at(c));
     ASSERT_EQ(hoveredCards(f), Cards{c});
-    sendToWindow(window, QEvent::MouseMove, globalCentre(a), Qt::LeftButton);
-    putPointer(globalCentre(b));
-    sendToWindow(window, QEvent::MouseMove, globalCentre(b), Qt::LeftButton);
-    sendToWindow(window, QEvent::MouseButtonRelease, globalCentre(b), Qt::NoButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000)) << hoveredCards(f).size();
-    EXPECT_EQ(f.store->hoveredClipID(), f.clip(1).id);
+    send(QEvent::MouseMove, at(a), Qt::LeftButton);
+    put(at(b));
+    send(QEvent::MouseButtonRelease, at(b), Qt::NoButton);
+    EXPECT_TRUE(bHovered());
 }

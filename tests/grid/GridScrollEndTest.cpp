@@ -88,63 +88,44 @@ TEST(GridScrollEnd, DraggingTheScrollBarToItsEndShowsTheLastRow)
     EXPECT_GE(last->geometry().top(), 0);
 }
 
-// At every scroll position, in wide and narrow grids of landscape and
-// portrait cards, the back-to-top button lies over no card's controls: not
-// its hover buttons, its name, its stars, its tag chips or its tag button.
-// Where nothing is under its corner, it stays there.
+// At every scroll position, in grids of large, small and portrait cards, the
+// back-to-top button lies over no card's controls: its hover buttons, name,
+// stars, tag chips or tag button. With nothing under its corner, it is there.
 TEST(GridScrollEnd, AtEveryScrollPositionTheBackToTopButtonLeavesTheCardsControlsFree)
 {
     const struct
     {
-        const char *name;
         QSize size;
         int columns;
         bool portrait;
-    } cases[] = {
-        {"three columns", QSize(1000, 600), 3, false},
-        {"five small columns, as in the smallest window", QSize(575, 520), 5, false},
-        {"five portrait columns", QSize(900, 560), 5, true},
-        {"one column", QSize(500, 420), 1, false},
-    };
+    } cases[] = {{QSize(1000, 600), 3, false}, {QSize(575, 520), 5, false}, {QSize(900, 560), 5, true}, {QSize(500, 420), 1, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QList<Clip> clips;
-        for (int i = 0; i < 30; ++i) {
-            Clip clip = testClip(QStringLiteral("c%1.mov").arg(i, 3, 10, QLatin1Char('0')), 10, i % 6,
-                                 {QStringLiteral("Dunk"), QStringLiteral("B-roll")});
+        SCOPED_TRACE(c.columns);
+        QList<Clip> clips = manyClips(30);
+        for (Clip &clip : clips) {
+            clip.tags = {QStringLiteral("Dunk"), QStringLiteral("B-roll")};
             if (c.portrait)
                 std::swap(clip.width, clip.height);
-            clips << clip;
         }
         GridFixture f(clips, {}, c.size);
         f.store->setGridColumns(c.columns);
-        QCoreApplication::processEvents();
         QWidget *viewport = f.grid->viewport();
         QScrollBar *bar = f.grid->verticalScrollBar();
-        ASSERT_GT(bar->maximum(), 0);
         int covered = 0;
         for (int value = 0; value <= bar->maximum(); value += 3) {
             bar->setValue(value);
             const BackToTopButton *top = f.grid->backToTopButton();
             const QRect button(viewport->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->size());
-            EXPECT_TRUE(top->isVisible());
-            EXPECT_TRUE(QRect(viewport->mapFromGlobal(f.grid->mapToGlobal(QPoint(0, 0))), f.grid->size()).contains(button)) << value;
+            EXPECT_TRUE(top->isVisible() && f.grid->rect().contains(button.translated(viewport->pos())));
             for (ClipThumbnailView *card : f.grid->liveCards()) {
-                if (!card->isVisible())
-                    continue;
-                const QRectF ratingRow = QRectF(card->starRowRect().topLeft(), card->tagIconRect().bottomRight());
-                for (const QRectF &control : {card->expandButtonRect(), card->removeButtonRect(), card->nameRect(), ratingRow}) {
-                    // Only what the viewport shows of it.
-                    if (control.translated(card->pos()).toAlignedRect().intersected(viewport->rect()).intersects(button))
-                        ++covered;
-                }
+                const QRectF ratingRow(card->starRowRect().topLeft(), card->tagIconRect().bottomRight());
+                for (const QRectF &control : {card->expandButtonRect(), card->removeButtonRect(), card->nameRect(), ratingRow})
+                    covered += control.translated(card->pos()).toAlignedRect().intersected(viewport->rect()).intersects(button);
             }
         }
+        EXPECT_GT(bar->maximum(), 0);
         EXPECT_EQ(covered, 0);
     }
-
-    // Nothing under the corner: the button is in it.
-    GridFixture f({testClip(QStringLiteral("A.mov")), testClip(QStringLiteral("B.mov"))}, {}, QSize(1000, 600));
-    const QRect button = f.grid->backToTopButton()->geometry();
-    EXPECT_EQ(button.bottomRight(), f.grid->viewport()->rect().bottomRight() - QPoint(16, 16));
+    GridFixture f(manyClips(2), {}, QSize(1000, 600));
+    EXPECT_EQ(f.grid->backToTopButton()->geometry().bottomRight(), f.grid->viewport()->rect().bottomRight() - QPoint(16, 16));
 }
