@@ -2,9 +2,9 @@
 
 #include "grid/ClipThumbnailView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -67,11 +67,14 @@ ClipThumbnailView *CardHoverTracker::cardAt(const QPointF &globalPosition) const
 
 void CardHoverTracker::pointerAt(const QPoint &globalPosition, bool evenIfHovered)
 {
-    ClipThumbnailView *card = m_viewport->isVisible() ? cardAt(globalPosition) : nullptr;
+    // Another window of Triagon's over the cards there (a menu, the tag
+    // picker, an alert) has the pointer.
+    const bool over = m_viewport->isVisible() && QApplication::topLevelAt(globalPosition) == m_viewport->window();
+    ClipThumbnailView *card = over ? cardAt(globalPosition) : nullptr;
     if (card != m_card)
         clear();
     if (card && (evenIfHovered || !card->isCardHovered()))
-        card->pointerAt(card->mapFromGlobal(QPointF(globalPosition)), QGuiApplication::keyboardModifiers());
+        card->pointerAt(card->mapFromGlobal(QPointF(globalPosition)), QApplication::keyboardModifiers());
 }
 
 void CardHoverTracker::startFollowing(const QPoint &globalPosition)
