@@ -1,4 +1,5 @@
-# Triagon: the two commands are `make run` and `make test`.
+# Triagon: the two commands are `make run` (builds the program alone and
+# starts it) and `make test` (builds everything and runs every test).
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -13,17 +14,22 @@ $(BUILD_DIR)/build.ninja: CMakeLists.txt
 
 configure: deps $(BUILD_DIR)/build.ninja
 
+# Everything: the program, the tests, the benchmarks.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-run: build
+# Only the program and what it links.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target triagon
 	$(BUILD_DIR)/bin/triagon
 
-# The Debian package, $(BUILD_DIR)/triagon_<version>_amd64.deb.
-package: build
+# The Debian package, $(BUILD_DIR)/triagon_<version>_amd64.deb, built from
+# what it holds alone.
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target package-contents
 	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build

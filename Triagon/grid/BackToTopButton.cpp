@@ -6,6 +6,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 QFont labelFont(const QFont &base)
 {
@@ -34,6 +37,33 @@ QSize BackToTopButton::sizeHint() const
     const QFontMetrics fm(labelFont(font()));
     // Arrow (about 10 points), 5 points, the label; 12 and 8 points of padding.
     return QSize(10 + 5 + fm.horizontalAdvance(text()) + 24, std::max(fm.height(), 14) + 16);
+}
+
+QRect BackToTopButton::placeAside(const QRect &corner, const QList<QRect> &keepClear, const QRect &area)
+{
+    const auto isClear = [&](const QRect &place) {
+        const QRect room = place.adjusted(-clearance, -clearance, clearance, clearance);
+        return area.contains(place) && std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect &r) { return r.intersects(room); });
+    };
+    if (isClear(corner))
+        return corner;
+    // The places just clear of each control, above it and below it.
+    QList<int> tops;
+    for (const QRect &r : keepClear) {
+        tops.append(r.top() - clearance - corner.height());
+        tops.append(r.bottom() + 1 + clearance);
+    }
+    std::sort(tops.begin(), tops.end(), [&](int a, int b) {
+        const int da = std::abs(a - corner.top());
+        const int db = std::abs(b - corner.top());
+        return da != db ? da < db : a < b;
+    });
+    for (const int top : std::as_const(tops)) {
+        const QRect place = corner.translated(0, top - corner.top());
+        if (isClear(place))
+            return place;
+    }
+    return corner;
 }
 
 void BackToTopButton::enterEvent(QEnterEvent *event)

@@ -189,6 +189,11 @@ private:
     void paintViewport(QPaintEvent *event);
     void updateOverlays();
     void updateScrollRange();
+    // Cards so small that the back-to-top button finds no place on their
+    // posters clear of their hover buttons: the grid keeps a strip of its
+    // own for the button below the cards.
+    bool backToTopNeedsRoom() const;
+    void placeBackToTop();
     void animateScrollToTop(int milliseconds);
 
     ClipThumbnailView *createCard(const Clip &clip);
@@ -292,6 +297,7 @@ private:
     double m_magnification = 1;
 
     BackToTopButton *m_backToTop = nullptr;
+    bool m_backToTopRoomKept = false;
     QWidget *m_emptyMessage = nullptr;
     QLabel *m_emptyCount = nullptr;
     QPropertyAnimation *m_scrollAnimation = nullptr;

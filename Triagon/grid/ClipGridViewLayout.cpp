@@ -63,7 +63,8 @@ void ClipGridView::updateScrollRange()
     // Room below the last row for the back-to-top button (16 points from
     // the corner) and a little air, so that at the end the button lies
     // under the grid's padding rather than over the last cards' tag buttons.
-    const int buttonRoom = m_backToTop ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
+    // A strip of its own below the cards needs none.
+    const int buttonRoom = m_backToTop && !m_backToTopRoomKept ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
     const int bottomRoom = std::max(0, buttonRoom - static_cast<int>(GridLayoutModel::padding));
     bar->setRange(0, std::max(0, static_cast<int>(std::ceil(m_model.contentHeight())) + bottomRoom - h));
 }
@@ -266,15 +267,53 @@ void ClipGridView::scrollToClip(const QUuid &clipID)
         verticalScrollBar()->setValue(static_cast<int>(std::ceil(r.bottom() - h)) + ClipThumbnailView::margin);
 }
 
-void ClipGridView::updateOverlays()
+bool ClipGridView::backToTopNeedsRoom() const
 {
-    const QRect area = viewport()->geometry();
+    // Every card is as wide as a column, with the poster on top.
+    const qreal poster = std::ceil(std::round(m_model.columnWidth()) / (m_aspect > 0 ? m_aspect : 16.0 / 9.0));
+    return poster - ClipThumbnailView::hoverButtonsHeight - 2 * BackToTopButton::clearance < m_backToTop->sizeHint().height();
+}
+
+void ClipGridView::placeBackToTop()
+{
     const QSize buttonSize = m_backToTop->sizeHint();
-    const QRect button(area.width() - 16 - buttonSize.width(), area.height() - 16 - buttonSize.height(), buttonSize.width(),
-                       buttonSize.height());
+    const int room = buttonSize.height() + 16 + 4;
+    const bool keepRoom = backToTopNeedsRoom();
+    if (keepRoom != m_backToTopRoomKept) {
+        m_backToTopRoomKept = keepRoom;
+        // Inside the viewport while it floats over the cards: a widget lying
+        // over the viewport from outside would stop it from scrolling by
+        // copying what it already shows. In its strip it lies over nothing.
+        m_backToTop->setParent(keepRoom ? static_cast<QWidget *>(this) : viewport());
+        m_backToTop->show();
+        setViewportMargins(0, 0, 0, keepRoom ? room : 0);
+        updateScrollRange();
+    }
+    const QRect area = viewport()->geometry();
+    if (m_backToTopRoomKept) {
+        const QRect strip(area.left(), area.bottom() + 1, area.width(), room);
+        m_backToTop->setGeometry(QRect(QPoint(strip.right() - 15 - buttonSize.width(), strip.top() + 4), buttonSize));
+        m_backToTop->raise();
+        return;
+    }
+    const QRect corner(QPoint(area.width() - 16 - buttonSize.width(), area.height() - 16 - buttonSize.height()), buttonSize);
+    QList<QRect> controls;
+    for (const ClipThumbnailView *card : std::as_const(m_cards)) {
+        if (!card->isVisible() || !card->geometry().intersects(QRect(QPoint(0, 0), area.size())))
+            continue;
+        for (const QRectF &r : card->controlRects())
+            controls.append(r.translated(card->pos()).toAlignedRect());
+    }
+    const QRect button = BackToTopButton::placeAside(corner, controls, QRect(QPoint(0, 0), area.size()).adjusted(0, 8, 0, -4));
     if (m_backToTop->geometry() != button)
         m_backToTop->setGeometry(button);
     m_backToTop->raise();
+}
+
+void ClipGridView::updateOverlays()
+{
+    placeBackToTop();
+    const QRect area = viewport()->geometry();
 
     const bool showEmpty = !m_store->clips().isEmpty() && m_store->sortedAndFilteredPositions().isEmpty() && m_store->hasActiveFilters();
     if (showEmpty) {

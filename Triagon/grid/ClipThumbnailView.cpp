@@ -191,13 +191,13 @@ QRectF ClipThumbnailView::tagIconRect() const
 QRectF ClipThumbnailView::expandButtonRect() const
 {
     const QRectF poster = posterRect();
-    return QRectF(poster.right() - 30 - 8 - 26, poster.top() + 2, 26, 26);
+    return QRectF(poster.right() - hoverButtonsHeight - 8 - 26, poster.top() + 2, 26, 26);
 }
 
 QRectF ClipThumbnailView::removeButtonRect() const
 {
     const QRectF poster = posterRect();
-    return QRectF(poster.right() - 30, poster.top(), 30, 30);
+    return QRectF(poster.right() - hoverButtonsHeight, poster.top(), hoverButtonsHeight, hoverButtonsHeight);
 }
 
 QRectF ClipThumbnailView::nameRect() const
@@ -219,6 +219,14 @@ QRectF ClipThumbnailView::numberingResetButtonRect() const
         return QRectF();
     const QRectF name = nameRect();
     return QRectF(name.right() + 8, name.center().y() - 10, 18, 20);
+}
+
+QList<QRectF> ClipThumbnailView::controlRects() const
+{
+    const QRectF poster = posterRect();
+    const QRectF body = bodyRect();
+    return {expandButtonRect().united(removeButtonRect()),
+            QRectF(body.left(), poster.bottom(), body.width(), body.bottom() - poster.bottom())};
 }
 
 ClipThumbnailView::Hit ClipThumbnailView::hitTest(const QPointF &pos, int *star) const

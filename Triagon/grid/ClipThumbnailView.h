@@ -46,6 +46,8 @@ public:
     static constexpr int margin = 5;
     // Height of the block under the poster (name, technical line, stars).
     static constexpr int infoHeight = 92;
+    // Height of the hover buttons' row at the top of the poster.
+    static constexpr int hoverButtonsHeight = 30;
 
     struct Inputs
     {
@@ -120,6 +122,10 @@ public:
     // Ends what the pointer over the card shows (buttons, scrub, stars), as
     // when it leaves the card; the grid calls it when the pointer is elsewhere.
     void endPointerHover();
+    // Shows what a move of the pointer to `pos` (widget coordinates) shows:
+    // for a pointer the window knows to be there while no move reached the
+    // card (a drag that began outside the window).
+    void pointerAt(const QPointF &pos, Qt::KeyboardModifiers modifiers);
     bool isHovering() const { return m_isHovering; }
     double hoverProgress() const { return m_hoverProgress; }
     double currentTime() const { return m_currentTime; }
@@ -151,6 +157,11 @@ public:
     QRectF expandButtonRect() const;
     QRectF removeButtonRect() const;
     QRectF numberingResetButtonRect() const;
+    // Where the card's controls lie: the hover buttons, and the block under
+    // the poster (the name, which a double click renames, the numbering-reset
+    // button, the stars, the tag chips and the tag button, with the text
+    // between them).
+    QList<QRectF> controlRects() const;
 
     // The text of the time chip while hovering.
     QString timeChipText() const;

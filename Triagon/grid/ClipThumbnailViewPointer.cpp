@@ -107,12 +107,11 @@ void ClipThumbnailView::endPointerHover()
     setCardHovered(false);
 }
 
-void ClipThumbnailView::mouseMoveEvent(QMouseEvent *event)
+void ClipThumbnailView::pointerAt(const QPointF &pos, Qt::KeyboardModifiers modifiers)
 {
-    const QPointF pos = event->position();
     setCardHovered(bodyRect().contains(pos));
     if (posterRect().contains(pos))
-        hoverScrub(pos, event->modifiers());
+        hoverScrub(pos, modifiers);
     else
         endHoverScrub();
     const QRectF stars = starRowRect();
@@ -122,6 +121,11 @@ void ClipThumbnailView::mouseMoveEvent(QMouseEvent *event)
     } else {
         setHoveredStar(0);
     }
+}
+
+void ClipThumbnailView::mouseMoveEvent(QMouseEvent *event)
+{
+    pointerAt(event->position(), event->modifiers());
     QWidget::mouseMoveEvent(event);
 }
 

@@ -47,18 +47,24 @@ struct PointerBack
 
 } // namespace
 
-// Exactly the card under the pointer shows hover, and none once the pointer
-// is elsewhere, whatever enter and leave events the cards got.
-TEST(CardHover, OnlyTheCardUnderThePointerShowsHover)
+// A shown grid of three cards, A, B and C.
+class CardHover : public ::testing::Test
 {
-    GridFixture f({testClip(QStringLiteral("A.mov")), testClip(QStringLiteral("B.mov")), testClip(QStringLiteral("C.mov"))});
+protected:
+    using Cards = QList<ClipThumbnailView *>;
+    void SetUp() override { ASSERT_TRUE(a && b && c); }
+
+    GridFixture f{{testClip(QStringLiteral("A.mov")), testClip(QStringLiteral("B.mov")), testClip(QStringLiteral("C.mov"))}};
     ClipThumbnailView *a = f.card(0);
     ClipThumbnailView *b = f.card(1);
     ClipThumbnailView *c = f.card(2);
-    ASSERT_TRUE(a && b && c);
-    using Cards = QList<ClipThumbnailView *>;
     const PointerBack back;
+};
 
+// Exactly the card under the pointer shows hover, and none once the pointer
+// is elsewhere, whatever enter and leave events the cards got.
+TEST_F(CardHover, OnlyTheCardUnderThePointerShowsHover)
+{
     // Crossed quickly: the leave of the first card never came.
     sendMove(a, a->posterRect().center());
     sendMove(b, b->posterRect().center());
@@ -90,4 +96,57 @@ TEST(CardHover, OnlyTheCardUnderThePointerShowsHover)
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(f.grid.get(), &deactivate);
     EXPECT_EQ(hoveredCards(f), Cards{});
+}
+
+namespace {
+
+// Another program holds the pointer (a drag began over it): its moves reach
+// no widget of the window.
+struct PlainMovesHeldElsewhere : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton;
+    }
+};
+
+} // namespace
+
+// A drag that began outside the window (pressed over another program, then
+// across card A, released over card B): B shows the hover, A none, whether
+// the window heard nothing after the pointer came in or heard the drag's
+// moves and release without their press.
+TEST_F(CardHover, TheCardUnderThePointerShowsHoverWhenADragFromOutsideEnds)
+{
+    QWindow *window = f.grid->windowHandle();
+    PlainMovesHeldElsewhere held;
+    window->installEventFilter(&held);
+    const auto put = [](const QPoint &global) {
+        QCursor::setPos(global);
+        QCoreApplication::processEvents();
+    };
+    const auto at = [](ClipThumbnailView *card) { return card->mapToGlobal(card->posterRect().center().toPoint()); };
+    const auto send = [window](QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, window->mapFromGlobal(global), global, buttons ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    const QPoint outside = window->geometry().bottomRight() + QPoint(40, 40);
+    const auto bHovered = [&] { return QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000) && b->isHovering(); };
+
+    // The window hears the pointer come in over A, and nothing after it.
+    put(outside);
+    put(at(a));
+    ASSERT_EQ(hoveredCards(f), Cards{a});
+    put(at(b));
+    EXPECT_TRUE(bHovered());
+    EXPECT_EQ(f.store->hoveredClipID(), f.clip(1).id);
+
+    // It hears the drag's moves and its release, but not its press.
+    put(outside);
+    put(at(c));
+    ASSERT_EQ(hoveredCards(f), Cards{c});
+    send(QEvent::MouseMove, at(a), Qt::LeftButton);
+    put(at(b));
+    send(QEvent::MouseButtonRelease, at(b), Qt::NoButton);
+    EXPECT_TRUE(bHovered());
 }

@@ -87,3 +87,45 @@ TEST(GridScrollEnd, DraggingTheScrollBarToItsEndShowsTheLastRow)
     EXPECT_LE(last->geometry().bottom(), f.grid->viewport()->height());
     EXPECT_GE(last->geometry().top(), 0);
 }
+
+// At every scroll position, in grids of large, small and portrait cards, the
+// back-to-top button lies over no card's controls: its hover buttons, name,
+// stars, tag chips or tag button. With nothing under its corner, it is there.
+TEST(GridScrollEnd, AtEveryScrollPositionTheBackToTopButtonLeavesTheCardsControlsFree)
+{
+    const struct
+    {
+        QSize size;
+        int columns;
+        bool portrait;
+    } cases[] = {{QSize(1000, 600), 3, false}, {QSize(575, 520), 5, false}, {QSize(900, 560), 5, true}, {QSize(500, 420), 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.columns);
+        QList<Clip> clips = manyClips(30);
+        for (Clip &clip : clips) {
+            clip.tags = {QStringLiteral("Dunk"), QStringLiteral("B-roll")};
+            if (c.portrait)
+                std::swap(clip.width, clip.height);
+        }
+        GridFixture f(clips, {}, c.size);
+        f.store->setGridColumns(c.columns);
+        QWidget *viewport = f.grid->viewport();
+        QScrollBar *bar = f.grid->verticalScrollBar();
+        int covered = 0;
+        for (int value = 0; value <= bar->maximum(); value += 3) {
+            bar->setValue(value);
+            const BackToTopButton *top = f.grid->backToTopButton();
+            const QRect button(viewport->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->size());
+            EXPECT_TRUE(top->isVisible() && f.grid->rect().contains(button.translated(viewport->pos())));
+            for (ClipThumbnailView *card : f.grid->liveCards()) {
+                const QRectF ratingRow(card->starRowRect().topLeft(), card->tagIconRect().bottomRight());
+                for (const QRectF &control : {card->expandButtonRect(), card->removeButtonRect(), card->nameRect(), ratingRow})
+                    covered += control.translated(card->pos()).toAlignedRect().intersected(viewport->rect()).intersects(button);
+            }
+        }
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(covered, 0);
+    }
+    GridFixture f(manyClips(2), {}, QSize(1000, 600));
+    EXPECT_EQ(f.grid->backToTopButton()->geometry().bottomRight(), f.grid->viewport()->rect().bottomRight() - QPoint(16, 16));
+}

@@ -7,6 +7,7 @@
 #include "app/Loggers.h"
 #include "app/TriagonLogo.h"
 #include "app/widgets/FocusRingStyle.h"
+#include "app/widgets/Reveal.h"
 #include "app/widgets/ScreenPlacement.h"
 #include "app/widgets/SheetPresenter.h"
 #include "app/ui/AppCommands.h"
@@ -114,7 +115,10 @@ void TriagonApp::finishLaunch(bool restored)
 
 void TriagonApp::importPaths(const QStringList &paths, const QStringList &notOpened)
 {
-    m_pendingPaths += paths;
+    // A folder "Show in File Manager" just gave the desktop's folder handler
+    // may come straight back here (the handler starts Triagon): it was to be
+    // shown, not imported.
+    m_pendingPaths += withoutReturnedReveals(paths, m_window);
     m_pendingNotOpened += notOpened;
     if (m_launchFinished)
         importPendingPaths();

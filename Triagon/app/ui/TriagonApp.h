@@ -56,7 +56,9 @@ public:
     // the window does, once the launch restore has finished: paths given
     // before that wait for it, so that the restored session does not replace
     // them. What the launch named but the import does not open
-    // (`notOpened`) is named in the window then.
+    // (`notOpened`) is named in the window then. A folder that "Show in File
+    // Manager" just gave the desktop's folder handler, coming back from it,
+    // is not imported: the window says it could not be shown.
     void importPaths(const QStringList &paths, const QStringList &notOpened = {});
     // A later launch handed over to this one: the window comes to the front,
     // with the desktop's activation token when it gave one, and the paths

@@ -1,5 +1,6 @@
 #include "app/widgets/Reveal.h"
 
+#include "app/Loggers.h"
 #include "app/widgets/RevealFolderHandler.h"
 #include "app/widgets/SheetPresenter.h"
 
@@ -7,11 +8,14 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +23,30 @@ FileManagerRequest &replacedRequest()
 {
     static FileManagerRequest request;
     return request;
+}
+
+// A folder given to the desktop's folder handler, until it may come back.
+struct GivenFolder
+{
+    QString path;
+    bool folderItself;
+    QDeadlineTimer returnBy;
+};
+
+QList<GivenFolder> &givenFolders()
+{
+    static QList<GivenFolder> folders;
+    return folders;
+}
+
+bool openWithFolderHandler(const QUrl &folder, bool folderItself)
+{
+    if (!RevealFolderHandler::openFolder(folder))
+        return false;
+    QList<GivenFolder> &given = givenFolders();
+    given.removeIf([](const GivenFolder &g) { return g.returnBy.hasExpired(); });
+    given.append({QDir::cleanPath(folder.toLocalFile()), folderItself, QDeadlineTimer(revealReturnMs)});
+    return true;
 }
 
 // The desktop's own way: the file manager over D-Bus for an item; for a
@@ -29,8 +57,9 @@ FileManagerRequest &replacedRequest()
 void askDesktop(const QUrl &item, const QUrl &folder, std::function<void(bool)> done)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (item.isEmpty() || !bus.isConnected()) {
-        done(RevealFolderHandler::openFolder(folder));
+    const bool folderItself = item.isEmpty();
+    if (folderItself || !bus.isConnected()) {
+        done(openWithFolderHandler(folder, folderItself));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -42,7 +71,7 @@ void askDesktop(const QUrl &item, const QUrl &folder, std::function<void(bool)> 
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, done = std::move(done)] {
         QDBusPendingReply<> reply = *watcher;
-        done(!reply.isError() || RevealFolderHandler::openFolder(folder));
+        done(!reply.isError() || openWithFolderHandler(folder, false));
         watcher->deleteLater();
     });
 }
@@ -98,6 +127,26 @@ void openFolderInFileManager(const QUrl &folder, QWidget *parent)
     if (!folder.isValid() || !folder.isLocalFile())
         return;
     ask(QUrl(), folder, parent);
+}
+
+QStringList withoutReturnedReveals(const QStringList &paths, QWidget *window)
+{
+    QList<GivenFolder> &given = givenFolders();
+    given.removeIf([](const GivenFolder &g) { return g.returnBy.hasExpired(); });
+    QStringList kept;
+    for (const QString &path : paths) {
+        const QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+        const auto back = std::find_if(given.begin(), given.end(), [&](const GivenFolder &g) { return g.path == clean; });
+        if (back == given.end()) {
+            kept.append(path);
+            continue;
+        }
+        const bool folderItself = back->folderItself;
+        given.erase(back);
+        qCWarning(sessionLogger).noquote() << QStringLiteral("The folder handler handed %1 back to Triagon; it is not imported").arg(clean);
+        showFailure(window, QUrl::fromLocalFile(clean), folderItself);
+    }
+    return kept;
 }
 
 void setFileManagerRequest(FileManagerRequest request)

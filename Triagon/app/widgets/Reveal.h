@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -31,6 +32,18 @@ using FileManagerRequest = std::function<void(const QUrl &item, const QUrl &fold
 // Replaces how the desktop is asked (tests); an empty function restores the
 // desktop's own file manager.
 void setFileManagerRequest(FileManagerRequest request);
+
+// A folder handler may start Triagon itself through what no check of its
+// command can read (a shell, a script of another name): the folder comes
+// straight back, as a launch or a hand-over to the running Triagon, and would
+// be imported. A path naming exactly a folder (made absolute and clean, as a
+// launch's paths are) that was given to the desktop's folder handler less
+// than `revealReturnMs` ago is that request coming back: it is taken out of
+// `paths`, once per folder given, and answered with the alert that the item
+// could not be shown, naming the folder, over `window`. The other paths are
+// returned as they are.
+QStringList withoutReturnedReveals(const QStringList &paths, QWidget *window);
+constexpr int revealReturnMs = 10000;
 
 // The alert's texts.
 QString revealFailureTitle();

@@ -120,7 +120,15 @@ TEST(RevealChild, DISABLED_ShowsAFileAndAFolderOrSaysWhereTheyAre)
             10000));
         if (opens) {
             EXPECT_EQ(box, nullptr);
-        } else if (box) {
+        }
+        // The folder handed straight back (a handler that starts Triagon):
+        // not imported, once, and the alert names it; other paths pass.
+        const QStringList back{QDir::home().filePath(QStringLiteral("other")), folder.toLocalFile() + QStringLiteral("/")};
+        EXPECT_EQ(withoutReturnedReveals(back, &window), opens ? back.mid(0, 1) : back);
+        EXPECT_EQ(withoutReturnedReveals(back.mid(1), &window), back.mid(1));
+        box = window.findChild<QMessageBox *>(QStringLiteral("revealFailureAlert"));
+        if (box) {
+            EXPECT_EQ(box->informativeText(), folder.toLocalFile());
             EXPECT_EQ(box->text(), revealFailureText(folderItself));
             delete box;
         }
@@ -156,6 +164,12 @@ TEST(Reveal, AFolderIsOpenedOnlyWhenAFileManagerHandlesFoldersElseSaidSo)
              d.entry(d.systemData(), "files.desktop", "files %U");
          }},
         // GIO cannot start it: its working folder is missing.
+        {"a shell starts the file manager", true,
+         [](TestDesktop &d) {
+             d.program("bin/files");
+             ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), d.path("bin/sh")));
+             d.entry(d.systemData(), "files.desktop", "sh -c 'exec files \"$@\"' sh %U");
+         }},
         {"the file manager cannot be started", false,
          [](TestDesktop &d) {
              d.program("bin/files");
