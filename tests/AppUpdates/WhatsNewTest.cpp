@@ -240,7 +240,7 @@ TEST(WhatsNewPresenter, showsTheSheetAfterAnUpdateOnceAndClearsOnClose)
     // Escape closes it like the button does.
     QTest::keyClick(presenter->sheet(), Qt::Key_Escape);
     EXPECT_FALSE(presenter->whatsNewNotes());
-    QTRY_VERIFY(!presenter->sheet());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !presenter->sheet(); }));
 
     // Shown again: the version is handled.
     window.hide();

@@ -60,7 +60,7 @@ TEST(SettingsAndTourHookup, settingsOpensOnGeneralAndIsMadeAnewAfterClosing)
     settings->trigger();
     EXPECT_EQ(app.settingsWindow(), window);
     window->close();
-    QTRY_VERIFY(!app.settingsWindow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.settingsWindow(); }));
     settings->trigger();
     auto *again = qobject_cast<SettingsView *>(app.settingsWindow());
     ASSERT_TRUE(again);
@@ -154,7 +154,7 @@ TEST(SettingsAndTourHookup, firstClipsStartTheTourOverlay)
     ASSERT_TRUE(startAndWait(app));
     OnboardingOverlay *overlay = overlayOf(app);
     ASSERT_TRUE(overlay);
-    QTRY_VERIFY(overlay->isPresented());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->isPresented(); }));
     EXPECT_EQ(overlay->currentStep(), 0);
     QTest::mouseClick(child<QPushButton>(overlay, "tourLeadingButton"), Qt::LeftButton);
     EXPECT_FALSE(overlay->isPresented());

@@ -86,7 +86,7 @@ TEST_F(OnboardingOverlayTest, theBackdropDimsTheWholeWindow)
     host.setAutoFillBackground(true);
     start();
     // Once faded in, a corner far from the card is white under black at 60 %.
-    QTRY_VERIFY(!overlay->graphicsEffect());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->graphicsEffect(); }));
     const QImage shot = host.grab().toImage();
     const QColor corner = shot.pixelColor(QPoint(shot.width() - 5, shot.height() - 5));
     EXPECT_NEAR(corner.red(), 102, 3);
@@ -144,7 +144,7 @@ TEST_F(OnboardingOverlayTest, keysMoveAndAreTakenEvenWhereTheyChangeNothing)
     EXPECT_FALSE(overlay->isPresented());
     EXPECT_EQ(overlay->currentStep(), 0);
     EXPECT_EQ(completedInNextRun(), QStringList{QStringLiteral("onboarding-v1")});
-    QTRY_VERIFY(!overlay->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }));
     // Gone: the keys reach the window again.
     host.setFocus();
     QTest::keyClick(&host, Qt::Key_Left);

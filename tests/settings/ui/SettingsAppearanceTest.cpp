@@ -85,12 +85,12 @@ TEST_F(AppearanceSwitchTest, theTourCardIsReadableAfterASwitchEitherWay)
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         tours.showOnboardingTour();
-        QTRY_VERIFY(!overlay->graphicsEffect()); // faded in
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->graphicsEffect(); })); // faded in
         applyAppearance(second);
         // "Skip" on the first card, "Back" on the others.
         for (int step : {0, 1}) {
             overlay->setCurrentStep(step);
-            QTRY_VERIFY(!fading(overlay));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !fading(overlay); }));
             // "Let's Go" and "Next" are white on the brand colour in every appearance.
             const QList<RenderedContrast::Shortfall> shortfalls = RenderedContrast::checkTexts(&host,
                                                                                                {QStringLiteral("tourTrailingButton")});
