@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 struct ClipImporter::ImportTask
 {
@@ -133,15 +134,26 @@ Clip ClipImporter::probeClip(const QUrl &url, const std::atomic_bool *cancelled)
 void ClipImporter::addChosenURLs(const QList<QUrl> &chosen, bool setsSourceFolder)
 {
     sortItems(chosen, this, [this, setsSourceFolder](const SortedItems &items) {
+        // A resumed import takes its files in one import, in their order;
+        // the open panel's are each an import of their own.
+        QList<QUrl> files;
+        const auto addFiles = [&] {
+            if (!files.isEmpty())
+                addURLs(std::nullopt, std::exchange(files, {}));
+        };
         for (const auto &[url, isFolder] : items) {
             if (isFolder) {
+                addFiles();
                 if (setsSourceFolder)
                     m_editor.setSourceFolderURL(url);
                 addURLs(url, {});
             } else if (hasSupportedVideoExtension(url.toLocalFile())) {
-                addURLs(std::nullopt, {url});
+                files.append(url);
+                if (setsSourceFolder)
+                    addFiles();
             }
         }
+        addFiles();
     });
 }
 

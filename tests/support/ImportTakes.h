@@ -28,8 +28,8 @@ inline bool waitUntilIdle(ClipStore &store, int timeoutMs = 60000)
 inline bool refreshAvailabilityAndWait(ClipStore &store, int timeoutMs = 10000)
 {
     bool refreshed = false;
-    const QMetaObject::Connection done =
-        QObject::connect(store.importer(), &ClipImporter::availabilityRefreshed, [&refreshed] { refreshed = true; });
+    const QMetaObject::Connection done = QObject::connect(store.importer(), &ClipImporter::availabilityRefreshed,
+                                                          [&refreshed] { refreshed = true; });
     store.refreshAvailability();
     const bool answered = QTest::qWaitFor([&] { return refreshed; }, timeoutMs);
     QObject::disconnect(done);
