@@ -2,11 +2,12 @@
 // [CUELESS CUELESS_TWIN]: a cold import of FOLDER as the window sees it, on a
 // slow disk (the shared tools' thrfs, USB profile), every card asking for its
 // poster and then its sound peaks as the cards do. Prints how long the GUI
-// thread was away from its event loop at most during the import; then, once
+// thread was away from its event loop at most during the import (and how much
+// of that it ran, waited for a processor, and was blocked); then, once
 // the posters are in and while the peaks are read, hovers (a scrub player's
 // seeks into HOVER_TWIN) and timeline clicks (the full player's seeks into
-// CLICK_TWIN) against the same actions on HOVER and CLICK (the same bytes as
-// their twins, hard links, read cold) with no background reading; given a
+// CLICK_TWIN) against the same actions on HOVER and CLICK (copies of their
+// twins, read cold) with no background reading; given a
 // Matroska file without cues, its poster against `ffmpeg -ss` on the same
 // mount, alone and while the peaks run. TRIAGON_BENCH_NO_PAUSE=1 keeps the
 // background reading from standing still (the old behaviour). As root it
@@ -46,6 +47,22 @@ void dropPageCache()
     QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
     if (drop.open(QIODevice::WriteOnly))
         drop.write("3\n");
+}
+
+// The calling thread's time on a processor and waiting for one (schedstat).
+struct Schedule
+{
+    qint64 runningNs = 0;
+    qint64 waitingNs = 0;
+};
+
+Schedule guiSchedule()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() < 2 ? Schedule{} : Schedule{fields[0].toLongLong(), fields[1].toLongLong()};
 }
 
 double lengthOf(const QString &path)
@@ -164,13 +181,28 @@ int importBackground(const QStringList &arguments)
             });
         }
     });
-    // How late a 5 ms timer comes: the longest the GUI thread was away.
+    // How late a 5 ms timer comes: the longest the GUI thread was away, with
+    // how much of that it ran and how much it waited for a processor.
     QElapsedTimer sinceTick;
     sinceTick.start();
     qint64 longestAwayMs = 0;
+    Schedule scheduleAtTick = guiSchedule();
+    Schedule longestAwaySchedule;
+    qint64 longestBlockedMs = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestAwayMs = std::max(longestAwayMs, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 away = sinceTick.restart();
+        const Schedule now = guiSchedule();
+        // Neither running nor waiting for a processor: blocked (a lock, the disk).
+        const qint64 blockedNs = away * 1000000 - (now.runningNs - scheduleAtTick.runningNs) - (now.waitingNs - scheduleAtTick.waitingNs);
+        longestBlockedMs = std::max(longestBlockedMs, blockedNs / 1000000);
+        if (away > longestAwayMs) {
+            longestAwayMs = away;
+            longestAwaySchedule = {now.runningNs - scheduleAtTick.runningNs, now.waitingNs - scheduleAtTick.waitingNs};
+        }
+        scheduleAtTick = now;
+    });
     ticker.start(5);
     QElapsedTimer importTimer;
     importTimer.start();
@@ -181,6 +213,9 @@ int importBackground(const QStringList &arguments)
     bench::print("clips", store.clips().size(), 0);
     bench::print("import_s", importSeconds);
     bench::print("gui_longest_away_ms", double(longestAwayMs), 0);
+    bench::print("gui_longest_away_running_ms", longestAwaySchedule.runningNs / 1e6, 0);
+    bench::print("gui_longest_away_waiting_for_cpu_ms", longestAwaySchedule.waitingNs / 1e6, 0);
+    bench::print("gui_longest_blocked_ms", double(longestBlockedMs), 0);
 
     // Once the cards have their posters, while the peaks are read: the same
     // actions on the twins.
