@@ -54,6 +54,7 @@ struct Schedule
 {
     qint64 runningNs = 0;
     qint64 waitingNs = 0;
+    qint64 majorFaults = 0; // pages read back from the disk
 };
 
 Schedule guiSchedule()
@@ -62,7 +63,16 @@ Schedule guiSchedule()
     if (!stat.open(QIODevice::ReadOnly))
         return {};
     const QList<QByteArray> fields = stat.readAll().split(' ');
-    return fields.size() < 2 ? Schedule{} : Schedule{fields[0].toLongLong(), fields[1].toLongLong()};
+    Schedule schedule = fields.size() < 2 ? Schedule{} : Schedule{fields[0].toLongLong(), fields[1].toLongLong()};
+    QFile threadStat(QStringLiteral("/proc/thread-self/stat"));
+    if (threadStat.open(QIODevice::ReadOnly)) {
+        // After the command's closing parenthesis: state is field 3, majflt field 12.
+        const QByteArray line = threadStat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 9)
+            schedule.majorFaults = rest[9].toLongLong();
+    }
+    return schedule;
 }
 
 double lengthOf(const QString &path)
@@ -189,6 +199,7 @@ int importBackground(const QStringList &arguments)
     Schedule scheduleAtTick = guiSchedule();
     Schedule longestAwaySchedule;
     qint64 longestBlockedMs = 0;
+    qint64 longestBlockedFaults = 0; // pages of code or data read back from the disk meanwhile
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -196,7 +207,10 @@ int importBackground(const QStringList &arguments)
         const Schedule now = guiSchedule();
         // Neither running nor waiting for a processor: blocked (a lock, the disk).
         const qint64 blockedNs = away * 1000000 - (now.runningNs - scheduleAtTick.runningNs) - (now.waitingNs - scheduleAtTick.waitingNs);
-        longestBlockedMs = std::max(longestBlockedMs, blockedNs / 1000000);
+        if (blockedNs / 1000000 > longestBlockedMs) {
+            longestBlockedMs = blockedNs / 1000000;
+            longestBlockedFaults = now.majorFaults - scheduleAtTick.majorFaults;
+        }
         if (away > longestAwayMs) {
             longestAwayMs = away;
             longestAwaySchedule = {now.runningNs - scheduleAtTick.runningNs, now.waitingNs - scheduleAtTick.waitingNs};
@@ -216,6 +230,7 @@ int importBackground(const QStringList &arguments)
     bench::print("gui_longest_away_running_ms", longestAwaySchedule.runningNs / 1e6, 0);
     bench::print("gui_longest_away_waiting_for_cpu_ms", longestAwaySchedule.waitingNs / 1e6, 0);
     bench::print("gui_longest_blocked_ms", double(longestBlockedMs), 0);
+    bench::print("gui_longest_blocked_page_faults", double(longestBlockedFaults), 0);
 
     // Once the cards have their posters, while the peaks are read: the same
     // actions on the twins.

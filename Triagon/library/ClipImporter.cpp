@@ -333,7 +333,9 @@ void ClipImporter::takeFiles(const std::shared_ptr<ImportTask> &task, const QLis
         return;
     }
     // The files still to come are part of the session file from now on: a
-    // quit or a crash before they are all in loses none of them.
+    // quit or a crash before they are all in loses none of them. (No save per
+    // batch: a clip added since the last save is still among the files to
+    // come there, and the next start imports it again.)
     m_editor.scheduleSessionSave();
     startProbes(task);
 }
@@ -416,8 +418,6 @@ void ClipImporter::addBatch(const std::shared_ptr<ImportTask> &task, qsizetype b
         return;
     }
     m_editor.setLoadingProgress(static_cast<double>(end) / static_cast<double>(run.urls.size()));
-    // The batch leaves the unfinished import for the clips.
-    m_editor.scheduleSessionSave();
 
     if (end >= run.urls.size()) {
         m_editor.registerUndo(UndoAction::addClips(task->added));
