@@ -93,7 +93,7 @@ TEST(UnfinishedImport, AQuitDuringAnImportLosesNoFileTheNextStartImportsTheRest)
 // The card stops answering (its FUSE driver is stopped): every stat on it
 // waits. Adding a folder of it and checking which clips' files are there must
 // not hold the window's thread; a quit meanwhile keeps the folder for later.
-TEST(UnfinishedImport, TheWindowsThreadNeverWaitsForAStalledDisk)
+TEST(StalledDisk, TheWindowsThreadNeverWaitsForItDuringAnImport)
 {
     QTemporaryDir dir;
     ExfatCard card(dir.filePath(QStringLiteral("card")));
