@@ -6,8 +6,11 @@
 
 #include <QFileInfo>
 
-LoudnessAnalysis::Result LoudnessAnalysis::measure(const QString &path, const std::atomic_bool *cancel)
+LoudnessAnalysis::Result LoudnessAnalysis::measure(const QString &path, const std::atomic_bool *cancel,
+                                                   const std::function<void()> &betweenReads)
 {
+    if (betweenReads)
+        betweenReads();
     Result result;
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         result.outcome = Outcome::FileMissing;
@@ -27,6 +30,8 @@ LoudnessAnalysis::Result LoudnessAnalysis::measure(const QString &path, const st
     const bool complete = FFmpegAudioDecoder::decode(
         path, format,
         [&](const void *samples, int frames) {
+            if (betweenReads)
+                betweenReads();
             meter.add(static_cast<const qint16 *>(samples), frames);
             return true;
         },

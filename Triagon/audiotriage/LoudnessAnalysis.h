@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // Measures the loudness of one file: its first audio stream (in stream
 // order) is decoded and resampled to 16 kHz mono 16-bit (a stereo or
@@ -32,5 +33,8 @@ public:
     };
 
     // `cancel` is only for shutting down: a set flag ends the decode early.
-    static Result measure(const QString &path, const std::atomic_bool *cancel = nullptr);
+    // `betweenReads` (when given) runs on the measuring thread before the file
+    // is opened and between every two pieces of sound decoded: where a
+    // background measurement gives way to the reads the user waits for.
+    static Result measure(const QString &path, const std::atomic_bool *cancel = nullptr, const std::function<void()> &betweenReads = {});
 };

@@ -1,6 +1,7 @@
 #include "audiotriage/LoudnessQueue.h"
 
 #include "library/ClipStore.h"
+#include "media/base/ForegroundReads.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,8 +36,33 @@ QFuture<LoudnessAnalysis::Result> LoudnessQueue::measure(const QUuid &clipID, co
     const auto pending = m_pending.constFind(clipID);
     if (pending != m_pending.constEnd() && pending->first == path)
         return pending->second;
-    QFuture<LoudnessAnalysis::Result> future = QtConcurrent::run(&m_pool,
-                                                                 [this, path] { return LoudnessAnalysis::measure(path, &m_shuttingDown); });
+    QFuture<LoudnessAnalysis::Result> future = QtConcurrent::run(&m_pool, [this, path] {
+        // Given back before the pool's thread takes the next job.
+        std::optional<IdleIoPriority> idle;
+        return LoudnessAnalysis::measure(path, &m_shuttingDown, [this, &idle] { betweenReads(idle); });
+    });
     m_pending.insert(clipID, {path, future});
     return future;
+}
+
+void LoudnessQueue::betweenReads(std::optional<IdleIoPriority> &idle)
+{
+    const bool unattended = !isWatched();
+    if (unattended && !idle)
+        idle.emplace();
+    else if (!unattended && idle)
+        idle.reset();
+    if (unattended)
+        ForegroundReads::waitForQuiet(&m_shuttingDown);
+}
+
+LoudnessQueue::Watch::Watch(LoudnessQueue &queue) : m_queue(&queue)
+{
+    ++queue.m_watches;
+}
+
+LoudnessQueue::Watch::~Watch()
+{
+    if (m_queue)
+        --m_queue->m_watches;
 }

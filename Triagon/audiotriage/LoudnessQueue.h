@@ -1,16 +1,19 @@
 #pragma once
 
 #include "audiotriage/LoudnessAnalysis.h"
+#include "media/base/IdleIoPriority.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QUuid>
 
 #include <atomic>
+#include <optional>
 
 class ClipStore;
 
@@ -19,6 +22,12 @@ class ClipStore;
 // earlier one is still going (its sheet was closed) waits for the clip under
 // way instead of decoding a second track at the same time, and a clip asked
 // for twice is measured once. Lives on the GUI thread.
+//
+// While no sheet watches the queue (its Audio Triage sheet was closed and the
+// run goes on unattended), the measuring reads as background work: at the
+// idle I/O priority, giving way between packets to every foreground read
+// (ForegroundReads). A sheet that watches again brings it back to full speed
+// at its next packet.
 class LoudnessQueue : public QObject
 {
     Q_OBJECT
@@ -34,7 +43,25 @@ public:
     // way for the same clip and file, else a new one after those queued.
     QFuture<LoudnessAnalysis::Result> measure(const QUuid &clipID, const QString &path);
 
+    // Held by a sheet that shows the queue's progress, for as long as it is up.
+    class Watch
+    {
+    public:
+        explicit Watch(LoudnessQueue &queue);
+        ~Watch();
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+
+    private:
+        QPointer<LoudnessQueue> m_queue;
+    };
+    bool isWatched() const { return m_watches.load() > 0; }
+
 private:
+    // Runs on the measuring thread between reads.
+    void betweenReads(std::optional<IdleIoPriority> &idle);
+
+    std::atomic<int> m_watches{0};
     QThreadPool m_pool;
     std::atomic_bool m_shuttingDown{false};
     QHash<QUuid, QPair<QString, QFuture<LoudnessAnalysis::Result>>> m_pending;

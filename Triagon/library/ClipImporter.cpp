@@ -15,16 +15,22 @@
 #include "media/posters/ThumbnailGenerator.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 struct ClipImporter::ImportTask
 {
     QUuid id;
+    quint64 serial = 0; // the order imports were asked for
     QUuid generation;
     std::optional<QUrl> folder;
     QList<QUrl> files;
+    // Items still to be sorted into folders and files (addChosenURLs).
+    QList<QUrl> unsorted;
+    bool tookFiles = false; // the walk (if any) is over and its files are known
     QList<QUrl> newURLs;
     std::shared_ptr<ProbeRun> run;
     std::vector<bool> probed; // per batch: every file of it has been probed
@@ -125,29 +131,131 @@ Clip ClipImporter::probeClip(const QUrl &url, const std::atomic_bool *cancelled)
 
 // --- Imports -------------------------------------------------------------
 
-void ClipImporter::addChosenURLs(const QList<QUrl> &chosen)
+void ClipImporter::addChosenURLs(const QList<QUrl> &chosen, bool setsSourceFolder)
 {
-    for (const QUrl &url : chosen) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty() && QFileInfo(path).isDir()) {
-            m_editor.setSourceFolderURL(url);
-            addURLs(url, {});
-        } else if (hasSupportedVideoExtension(path)) {
-            addURLs(std::nullopt, {url});
+    sortItems(chosen, this, [this, setsSourceFolder](const SortedItems &items) {
+        // A resumed import takes its files in one import, in their order;
+        // the open panel's are each an import of their own.
+        QList<QUrl> files;
+        const auto addFiles = [&] {
+            if (!files.isEmpty())
+                addURLs(std::nullopt, std::exchange(files, {}));
+        };
+        for (const auto &[url, isFolder] : items) {
+            if (isFolder) {
+                addFiles();
+                if (setsSourceFolder)
+                    m_editor.setSourceFolderURL(url);
+                addURLs(url, {});
+            } else if (hasSupportedVideoExtension(url.toLocalFile())) {
+                files.append(url);
+                if (setsSourceFolder)
+                    addFiles();
+            }
         }
+        addFiles();
+    });
+}
+
+void ClipImporter::resumeImport(const QList<QUrl> &items)
+{
+    if (items.isEmpty())
+        return;
+    qCInfo(sessionLogger()).noquote() << QStringLiteral("Resuming the import left unfinished: %1 item(s)").arg(items.size());
+    addChosenURLs(items, false);
+}
+
+std::shared_ptr<ClipImporter::ImportTask> ClipImporter::newTask()
+{
+    static quint64 serial = 0;
+    auto task = std::make_shared<ImportTask>();
+    task->id = QUuid::createUuid();
+    task->serial = ++serial;
+    task->generation = m_editor.sessionGeneration();
+    m_editor.setLoading(true);
+    m_editor.setLoadingProgress(0);
+    m_tasks.insert(task->id, task);
+    return task;
+}
+
+void ClipImporter::sortItems(const QList<QUrl> &items, QObject *receiver, std::function<void(const SortedItems &)> done)
+{
+    auto task = newTask();
+    task->unsorted = items;
+    runConcurrentGroup<SortedItems>(
+        &m_walkPool, this, 1,
+        [items](qsizetype) {
+            SortedItems sorted;
+            for (const QUrl &url : items) {
+                const QString path = url.toLocalFile();
+                sorted.append({url, !path.isEmpty() && QFileInfo(path).isDir()});
+            }
+            return sorted;
+        },
+        [this, task, receiver = QPointer<QObject>(receiver), hasReceiver = receiver != nullptr,
+         done = std::move(done)](std::vector<SortedItems> sorted) {
+            if (task->finished)
+                return;
+            // The imports it starts keep the store loading after this one ends.
+            if (!isOutdated(*task) && (!hasReceiver || receiver) && done)
+                done(sorted.front());
+            finish(task);
+        });
+}
+
+QList<QUrl> ClipImporter::unfinishedImport() const
+{
+    QList<std::shared_ptr<ImportTask>> tasks(m_tasks.cbegin(), m_tasks.cend());
+    std::sort(tasks.begin(), tasks.end(), [](const auto &a, const auto &b) { return a->serial < b->serial; });
+    QList<QUrl> left;
+    for (const auto &task : std::as_const(tasks)) {
+        if (task->finished || isOutdated(*task))
+            continue;
+        if (!task->unsorted.isEmpty())
+            left += task->unsorted;
+        else if (!task->tookFiles)
+            left += task->folder ? QList<QUrl>{*task->folder} : task->files;
+        else
+            left += task->newURLs.mid(std::min(task->nextBatch * probeBatchSize, task->newURLs.size()));
     }
+    return left;
+}
+
+void ClipImporter::refreshAvailability()
+{
+    const QUuid generation = m_editor.sessionGeneration();
+    QList<std::pair<QUuid, QUrl>> files;
+    for (const Clip &clip : m_editor.clips())
+        files.append({clip.id, clip.url});
+    runConcurrentGroup<QList<bool>>(
+        &m_walkPool, this, 1,
+        [files](qsizetype) {
+            QList<bool> missing;
+            for (const auto &file : files)
+                missing.append(!MediaAvailability::fileExists(file.second));
+            return missing;
+        },
+        [this, generation, files](std::vector<QList<bool>> missing) {
+            if (generation == m_editor.sessionGeneration()) {
+                QList<Clip> clips = m_editor.clips();
+                for (qsizetype i = 0; i < files.size(); ++i) {
+                    const std::optional<qsizetype> at = m_editor.indexOfClip(files[i].first);
+                    // A clip relinked meanwhile keeps what its new file is.
+                    if (at && clips[*at].url == files[i].second)
+                        clips[*at].isMissing = missing.front()[i];
+                }
+                m_editor.setClips(std::move(clips));
+                schedulePostImportWork();
+            }
+            Q_EMIT availabilityRefreshed();
+        });
 }
 
 void ClipImporter::addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files)
 {
-    auto task = std::make_shared<ImportTask>();
-    task->id = QUuid::createUuid();
-    task->generation = m_editor.sessionGeneration();
+    auto task = newTask();
     task->folder = folder;
     task->files = files;
-    m_editor.setLoading(true);
-    m_editor.setLoadingProgress(0);
-    m_tasks.insert(task->id, task);
     // The body runs from the event loop, like a task started now.
     QMetaObject::invokeMethod(
         this, [this, task] { startImport(task); }, Qt::QueuedConnection);
@@ -196,6 +304,7 @@ void ClipImporter::takeFiles(const std::shared_ptr<ImportTask> &task, const QLis
         finish(task);
         return;
     }
+    task->tookFiles = true;
     // Files already in the session are skipped; a file named twice is taken once.
     QSet<QUrl> loaded = m_editor.loadedURLs();
     int undecodable = 0;
@@ -223,6 +332,11 @@ void ClipImporter::takeFiles(const std::shared_ptr<ImportTask> &task, const QLis
         finish(task);
         return;
     }
+    // The files still to come are part of the session file from now on: a
+    // quit or a crash before they are all in loses none of them. (No save per
+    // batch: a clip added since the last save is still among the files to
+    // come there, and the next start imports it again.)
+    m_editor.scheduleSessionSave();
     startProbes(task);
 }
 
@@ -397,11 +511,8 @@ void ClipImporter::prewarmNext(const std::shared_ptr<Prewarm> &prewarm)
         QMetaObject::invokeMethod(
             this, [this, prewarm] { prewarmNext(prewarm); }, Qt::QueuedConnection);
     };
-    // Only files can have posters; a pipe or device would hold a decode slot for ever.
-    if (!MediaAvailability::isRegularFile(clip.path())) {
-        next();
-        return;
-    }
+    // A pipe or device is no regular file: the generator's open refuses it
+    // without opening it (asked on its own thread, not here).
     const double seconds = prewarmPosterTimeFraction * clip.duration;
     ThumbnailGenerator *generator = m_posters();
     // The cards on screen ask for their own posters before any made ahead

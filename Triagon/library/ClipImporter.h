@@ -68,9 +68,37 @@ public:
     // files (taken as they are); returns at once.
     void addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files);
     // What the user chose in the open panel, each item imported on its own:
-    // a folder (which also becomes the source folder) as a folder, a file
-    // with a video extension as a file; other files are skipped.
-    void addChosenURLs(const QList<QUrl> &chosen);
+    // a folder (which also becomes the source folder, unless
+    // `setsSourceFolder` is false) as a folder, a file with a video extension
+    // as a file; other files are skipped. Which item is a folder is asked off
+    // the GUI thread (a stalled disk can hold a stat for minutes); meanwhile
+    // the store is loading.
+    void addChosenURLs(const QList<QUrl> &chosen, bool setsSourceFolder = true);
+
+    // Each item with whether it is a folder (links followed), in order.
+    using SortedItems = QList<std::pair<QUrl, bool>>;
+    // Sorts folders from files off the GUI thread and hands the answer to
+    // `done` there, unless the session was replaced or `receiver` is gone
+    // by then. Counts as an import meanwhile: the store is loading and the
+    // items belong to unfinishedImport().
+    void sortItems(const QList<QUrl> &items, QObject *receiver, std::function<void(const SortedItems &)> done);
+
+    // What the running imports have not added to the session yet, in the
+    // order they were asked for: items not sorted or folders not walked yet
+    // as they were given, files walked or given but not added as files. The
+    // session file keeps it, so that a quit in the middle of an import loses
+    // nothing: the next start imports it (resumeImport).
+    QList<QUrl> unfinishedImport() const;
+    // Imports what an earlier run left unfinished, as the open panel's choice
+    // would, without changing the source folder.
+    void resumeImport(const QList<QUrl> &items);
+
+    // Tests every clip's file off the GUI thread, then marks the clips whose
+    // file is gone as missing (and back), republishes the clips once and
+    // restarts the post-import work; availabilityRefreshed() follows.
+    // Answers for a replaced session, or a clip pointed at another file
+    // meanwhile, are dropped.
+    void refreshAvailability();
     // Cancels every import and the recording-date probe, which then end
     // without touching the store. The poster prewarm is left running.
     void cancelImports();
@@ -105,6 +133,8 @@ Q_SIGNALS:
     void importsFinished();
     // The poster prewarm went through its whole list.
     void prewarmFinished();
+    // An availability check has been applied to the clips (or dropped).
+    void availabilityRefreshed();
     // A recording-date probe ended.
     void recordingDatesFinished();
 
@@ -114,6 +144,7 @@ private:
     struct DateProbe;
     struct Prewarm;
 
+    std::shared_ptr<ImportTask> newTask();
     void startImport(const std::shared_ptr<ImportTask> &task);
     void takeFiles(const std::shared_ptr<ImportTask> &task, const QList<QUrl> &files);
     void startProbes(const std::shared_ptr<ImportTask> &task);

@@ -413,6 +413,7 @@ SessionData ClipStore::makeSessionData() const
     data.availableTags = m_availableTags;
     data.folderOrganization = rawValue(m_folderOrganization);
     data.gridColumns = m_view.gridColumns;
+    data.unfinishedImport = m_importer->unfinishedImport();
     data.savedAt = QDateTime::currentDateTimeUtc();
     return data;
 }

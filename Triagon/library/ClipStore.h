@@ -283,9 +283,12 @@ public:
     void probeRecordingDates();
     void applyRecordingDates(const QList<RecordingDateResult> &results);
     void cancelPrewarm() override;
+    void resumeImport(const QList<QUrl> &items) override;
 
     // The clips whose files are offline, in store order.
     QList<Clip> offlineClips() const;
+    // Asks off the GUI thread which clips' files are there; the importer's
+    // availabilityRefreshed() follows once the answer is applied.
     void refreshAvailability();
     // A read of the clip's file failed because the file or its disk is gone:
     // the clip is marked offline at once, as the availability check would

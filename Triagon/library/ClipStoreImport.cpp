@@ -78,12 +78,16 @@ QList<Clip> ClipStore::offlineClips() const
     return offline;
 }
 
-// Re-tests every clip's file, republishes the clips once and restarts
-// the post-import work. No undo record, no save.
+// Re-tests every clip's file (off the GUI thread), republishes the clips
+// once and restarts the post-import work. No undo record, no save.
 void ClipStore::refreshAvailability()
 {
-    setClips(MediaAvailability::withAvailability(m_clips));
-    schedulePostImportWork();
+    m_importer->refreshAvailability();
+}
+
+void ClipStore::resumeImport(const QList<QUrl> &items)
+{
+    m_importer->resumeImport(items);
 }
 
 // Points a clip at the file in its new place; the clip keeps its name,

@@ -25,13 +25,6 @@ bool MediaAvailability::isRegularFile(const QString &path)
     return MediaFileGate::isRegularFile(path);
 }
 
-QList<Clip> MediaAvailability::withAvailability(QList<Clip> clips)
-{
-    for (Clip &clip : clips)
-        clip.isMissing = !fileExists(clip.url);
-    return clips;
-}
-
 std::variant<QUrl, DomainError> MediaAvailability::checkRelinkTarget(const QList<Clip> &clips, qsizetype index, const QUrl &chosen)
 {
     const Clip &clip = clips.at(index);

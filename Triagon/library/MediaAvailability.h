@@ -19,9 +19,6 @@ bool fileExists(const QUrl &url);
 // and devices are not: opening one to read media can block for ever.
 bool isRegularFile(const QString &path);
 
-// The clips with isMissing set from the file system, one test per clip.
-QList<Clip> withAvailability(QList<Clip> clips);
-
 // The file that the clip at position index may be relinked to, or the
 // refusal. The chosen URL is standardized first; the refusals, in the order
 // they are tested:

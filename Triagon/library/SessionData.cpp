@@ -18,6 +18,12 @@ QJsonObject SessionData::toJson() const
     o.insert(QStringLiteral("availableTags"), QJsonArray::fromStringList(availableTags));
     o.insert(QStringLiteral("folderOrganization"), folderOrganization);
     o.insert(QStringLiteral("gridColumns"), gridColumns);
+    if (!unfinishedImport.isEmpty()) {
+        QJsonArray items;
+        for (const QUrl &url : unfinishedImport)
+            items.append(url.toString(QUrl::FullyEncoded));
+        o.insert(QStringLiteral("unfinishedImport"), items);
+    }
     o.insert(QStringLiteral("savedAt"), savedAt.isValid() ? ReferenceDate::secondsSinceReference(savedAt) : 0.0);
     return o;
 }
@@ -45,6 +51,14 @@ std::optional<SessionData> SessionData::fromJson(const QJsonObject &object, QStr
     data.folderOrganization = r.string(QStringLiteral("folderOrganization"));
     data.gridColumns = r.integer(QStringLiteral("gridColumns"));
     const double savedAt = r.number(QStringLiteral("savedAt"));
+    if (!r.failed() && r.has(QStringLiteral("unfinishedImport"))) {
+        // Only file URLs come back: anything else is no file to import.
+        for (const QString &text : r.strings(QStringLiteral("unfinishedImport"))) {
+            const QUrl url(text, QUrl::StrictMode);
+            if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
+                data.unfinishedImport.append(url);
+        }
+    }
     if (r.failed()) {
         if (errorText)
             *errorText = r.error();

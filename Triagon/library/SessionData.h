@@ -19,6 +19,10 @@ struct SessionData
     QStringList availableTags;
     QString folderOrganization; // the raw value text, "By Tag" or "By Rating"
     qint64 gridColumns = 3;
+    // What the imports running at the last save had not added yet: folders
+    // and files as given, in order (optional; left out when empty). The next
+    // start imports them.
+    QList<QUrl> unfinishedImport;
     QDateTime savedAt; // written with the time of the save, never read back
 
     QJsonObject toJson() const;

@@ -175,6 +175,13 @@ QByteArray SessionJsonWriter::encode(const ClipStore::SessionData &data)
     w.string(data.folderOrganization);
     w.key("gridColumns");
     w.integer(data.gridColumns);
+    if (!data.unfinishedImport.isEmpty()) {
+        QStringList items;
+        for (const QUrl &url : data.unfinishedImport)
+            items.append(url.toString(QUrl::FullyEncoded));
+        w.key("unfinishedImport");
+        w.strings(items);
+    }
     w.key("savedAt");
     w.number(data.savedAt.isValid() ? ReferenceDate::secondsSinceReference(data.savedAt) : 0.0);
     w.raw("}");

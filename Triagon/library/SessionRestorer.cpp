@@ -39,6 +39,8 @@ void applyRestoredSession(ClipEditor &editor, SessionData data, QList<Clip> clip
         editor.setFolderOrganization(*organization);
     editor.setGridColumns(data.gridColumns);
     editor.schedulePostImportWork();
+    // An import cut short by the last quit goes on where it stopped.
+    editor.resumeImport(data.unfinishedImport);
 }
 
 } // namespace

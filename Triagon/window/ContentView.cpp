@@ -394,38 +394,11 @@ void ContentView::dropEvent(QDropEvent *event)
 
 void ContentView::importDroppedURLs(const QList<QUrl> &urls)
 {
-    for (const QUrl &url : urls)
-        handleDroppedURL(url);
-}
-
-void ContentView::handleDroppedURL(const QUrl &url)
-{
-    if (!url.isValid() || !url.isLocalFile())
-        return;
-    const QString path = url.toLocalFile();
-    if (path.isEmpty())
-        return;
-    // Links are followed: a link to a folder is a folder. A path that does not
-    // exist counts as a file.
-    const bool isDirectory = QFileInfo(path).isDir();
-    QPointer<ContentView> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, isDirectory, url] {
-            if (self)
-                self->importURL(isDirectory, url);
-        },
-        Qt::QueuedConnection);
-}
-
-void ContentView::importURL(bool isDirectory, const QUrl &url)
-{
-    if (isDirectory) {
-        m_intake->importFolder(url);
-        return;
+    QList<QUrl> local;
+    for (const QUrl &url : urls) {
+        if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
+            local.append(url);
     }
-    if (hasSupportedVideoExtension(url.toLocalFile()))
-        m_intake->importFile(url);
-    else
-        qCInfo(sessionLogger).noquote() << QStringLiteral("Skipped %1: neither a folder nor a video file").arg(url.toLocalFile());
+    if (!local.isEmpty())
+        m_intake->importDroppedItems(local);
 }

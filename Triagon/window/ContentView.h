@@ -151,8 +151,6 @@ protected:
 private:
     // One dropped item: resolved off the window's event, handed on after one
     // trip through the event loop.
-    void handleDroppedURL(const QUrl &url);
-    void importURL(bool isDirectory, const QUrl &url);
     void setDragTargeted(bool targeted);
 
     void updateLayout();

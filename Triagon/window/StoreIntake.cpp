@@ -1,6 +1,9 @@
 #include "window/StoreIntake.h"
 
+#include "app/Loggers.h"
+#include "library/ClipImporter.h"
 #include "library/ClipStore.h"
+#include "library/model/VideoExtensions.h"
 #include "window/ImportPanel.h"
 
 StoreIntake::StoreIntake(ClipStore &store, QObject *parent) : QObject(parent), m_store(store)
@@ -27,6 +30,23 @@ void StoreIntake::importFolder(const QUrl &folder)
 void StoreIntake::importFile(const QUrl &file)
 {
     addURLs(std::nullopt, {file});
+}
+
+void StoreIntake::importDroppedItems(const QList<QUrl> &items)
+{
+    // Which item is a folder is asked off the window's thread: a stat on a
+    // stalled disk would freeze the window. Links are followed (a link to a
+    // folder is a folder); a path that does not exist counts as a file.
+    m_store.importer()->sortItems(items, this, [this](const ClipImporter::SortedItems &sorted) {
+        for (const auto &[url, isFolder] : sorted) {
+            if (isFolder)
+                importFolder(url);
+            else if (hasSupportedVideoExtension(url.toLocalFile()))
+                importFile(url);
+            else
+                qCInfo(sessionLogger).noquote() << QStringLiteral("Skipped %1: neither a folder nor a video file").arg(url.toLocalFile());
+        }
+    });
 }
 
 void StoreIntake::showImportPanel(ImportPanel &panel)

@@ -25,6 +25,10 @@ public:
 
     ClipStore &store() const { return m_store; }
 
+    // Dropped items, in order: each folder as importFolder, each video file
+    // as importFile, other files skipped (logged). Sorted off the window's
+    // thread; the store is loading meanwhile.
+    void importDroppedItems(const QList<QUrl> &items);
     // A dropped or chosen folder: becomes the source folder, then is imported
     // as a whole.
     void importFolder(const QUrl &folder);

@@ -32,7 +32,7 @@ inline const QList<FolderRule> &folderLayers()
         {"media/picture", {"media/base"}},
         {"media/container", {"library/model", "media/base", "media/picture"}},
         {"media/decode", {"media/base", "media/container", "media/picture"}},
-        {"media/sound", {"app", "media/decode"}},
+        {"media/sound", {"app", "media/base", "media/decode"}},
         {"media/playback", {"app", "media/base", "media/decode", "media/picture", "media/sound"}},
         {"media/posters", {"app", "media/base", "media/container", "media/decode", "media/picture"}},
         {"media", {"media/playback", "media/posters", "media/sound"}},
@@ -42,7 +42,7 @@ inline const QList<FolderRule> &folderLayers()
         {"library",
          {"app", "library/model", "markers", "media", "media/base", "media/container", "media/picture", "media/playback", "media/posters",
           "media/sound", "organize"}},
-        {"audiotriage", {"app", "library", "library/model", "media/decode"}},
+        {"audiotriage", {"app", "library", "library/model", "media/base", "media/decode"}},
         // Widgets, lowest first.
         {"media/ui", {"app", "app/widgets", "library/model", "media/playback", "media/sound"}},
         {"grid",

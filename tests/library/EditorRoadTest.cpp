@@ -30,8 +30,11 @@ TEST(EditorRoad, AnImportEditsTheSessionInBatchesThenRecordsOneUndoAndASave)
     importer.addURLs(std::nullopt, files);
     ASSERT_TRUE(finished.wait(30000));
 
-    EXPECT_EQ(editor.calls, (QStringList{"setLoading", "setLoadingProgress", "setLoadedURLs", "appendClips", "setLoadingProgress",
-                                         "appendClips", "setLoadingProgress", "registerUndo", "scheduleSessionSave", "setLoading"}));
+    // A save once the files are known: the files still to come are in the
+    // session file all along.
+    EXPECT_EQ(editor.calls,
+              (QStringList{"setLoading", "setLoadingProgress", "setLoadedURLs", "scheduleSessionSave", "appendClips", "setLoadingProgress",
+                           "appendClips", "setLoadingProgress", "registerUndo", "scheduleSessionSave", "setLoading"}));
     ASSERT_EQ(editor.undo.size(), 1);
     EXPECT_EQ(editor.undo.first().description(), QStringLiteral("Add 20 clips"));
     EXPECT_EQ(editor.clips().size(), 20);

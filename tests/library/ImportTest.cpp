@@ -138,7 +138,7 @@ TEST(Import, EveryProbeGetsAFileOfTheImportOnce)
         for (const Clip &c : store.clips())
             clipURLs.insert(c.url);
         EXPECT_EQ(clipURLs, files);
-        store.refreshAvailability();
+        ASSERT_TRUE(refreshAvailabilityAndWait(store));
         EXPECT_TRUE(store.offlineClips().isEmpty());
     }
 }

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "support/ImportTakes.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -46,14 +47,14 @@ TEST_F(OfflineMedia, MovedFileGoesOfflineAndComesBackWithoutUndoRecords)
     EXPECT_TRUE(store.offlineClips().isEmpty());
     const QString moved = dir.path() + QStringLiteral("/elsewhere.mkv");
     ASSERT_TRUE(QFile::rename(first, moved));
-    store.refreshAvailability();
+    ASSERT_TRUE(refreshAvailabilityAndWait(store));
     ASSERT_EQ(store.offlineClips().size(), 1);
     EXPECT_EQ(store.offlineClips()[0].id, firstID);
 
     ASSERT_TRUE(QFile::rename(moved, first));
     int published = 0;
     QObject::connect(&store, &ClipStore::clipsChanged, [&] { ++published; });
-    store.refreshAvailability();
+    ASSERT_TRUE(refreshAvailabilityAndWait(store));
     EXPECT_TRUE(store.offlineClips().isEmpty());
     EXPECT_EQ(published, 1) << "a refresh republishes the clips once, changed or not";
     EXPECT_EQ(store.undoStack().size(), 1) << "only the import's record";
@@ -66,7 +67,7 @@ TEST_F(OfflineMedia, RelinkKeepsTheClipsDecisionsAndMovesItsFile)
     store.setRating(2, secondID);
     const QString renamed = dir.path() + QStringLiteral("/Renamed Take.MKV");
     ASSERT_TRUE(QFile::rename(first, renamed));
-    store.refreshAvailability();
+    ASSERT_TRUE(refreshAvailabilityAndWait(store));
     ASSERT_EQ(store.offlineClips().size(), 1);
 
     EXPECT_EQ(store.relinkClip(firstID, QUrl::fromLocalFile(dir.path() + QStringLiteral("/./Renamed Take.MKV"))), std::nullopt);

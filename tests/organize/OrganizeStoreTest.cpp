@@ -217,7 +217,8 @@ TEST(OrganizeStore, ARunTheWorkerRefusesStillSavesAndRechecksTheFiles)
     const ExportResult result = s.organize(ExportScope::shortlisted);
     EXPECT_EQ(result, ExportResult::refused(QStringLiteral("Choose a destination on the same drive as every clip in this group.")));
     EXPECT_EQ(s.store.clips().size(), 2);
-    EXPECT_TRUE(s.store.clips()[1].isMissing);
+    // The files are checked again off the window's thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.store.clips()[1].isMissing; }, 10000));
     EXPECT_TRUE(QFileInfo::exists(ClipStore::sessionFilePath()));
     EXPECT_TRUE(QFileInfo::exists(a.path()));
     EXPECT_FALSE(s.store.isExporting());

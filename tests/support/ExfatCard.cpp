@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <QDir>
+
+#include <csignal>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -20,9 +23,38 @@ ExfatCard::ExfatCard(const QString &mountPoint) : m_mountPoint(mountPoint)
 
 ExfatCard::~ExfatCard()
 {
+    resume();
     const QByteArray path = QFile::encodeName(m_mountPoint);
     if (m_mounted && ::umount(path.constData()) != 0)
         ::umount2(path.constData(), MNT_DETACH);
+}
+
+bool ExfatCard::stall()
+{
+    if (!m_mounted || m_stalledDriver)
+        return m_stalledDriver != 0;
+    // The driver is the process whose command line names the mount point.
+    const QByteArray mountPoint = QFile::encodeName(m_mountPoint);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!number || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = cmdline.readAll();
+        if (arguments.contains("exfat") && arguments.split('\0').contains(mountPoint) && ::kill(pid, SIGSTOP) == 0) {
+            m_stalledDriver = pid;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExfatCard::resume()
+{
+    if (m_stalledDriver)
+        ::kill(m_stalledDriver, SIGCONT);
+    m_stalledDriver = 0;
 }
 
 bool ExfatCard::run(const QString &program, const QStringList &arguments)

@@ -17,6 +17,11 @@ public:
     ExfatCard &operator=(const ExfatCard &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Stops the FUSE driver (the card stops answering, as a disk spinning up
+    // or a hung share does: every call on it waits) and lets it go on again.
+    // Stopped cards are let go on before they are unmounted.
+    bool stall();
+    void resume();
     const QString &whyNot() const { return m_whyNot; }
 
 private:
@@ -24,5 +29,6 @@ private:
 
     QString m_mountPoint;
     bool m_mounted = false;
+    int m_stalledDriver = 0;
     QString m_whyNot;
 };

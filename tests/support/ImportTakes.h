@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/ClipImporter.h"
 #include "library/ClipStore.h"
 #include "support/TestMedia.h"
 
@@ -20,4 +21,17 @@ inline QStringList makeTakes(const QString &folder, int count, const QString &me
 inline bool waitUntilIdle(ClipStore &store, int timeoutMs = 60000)
 {
     return QTest::qWaitFor([&] { return !store.isLoading(); }, timeoutMs);
+}
+
+// Runs the store's availability check (off the GUI thread) and waits until
+// its answer is applied.
+inline bool refreshAvailabilityAndWait(ClipStore &store, int timeoutMs = 10000)
+{
+    bool refreshed = false;
+    const QMetaObject::Connection done = QObject::connect(store.importer(), &ClipImporter::availabilityRefreshed,
+                                                          [&refreshed] { refreshed = true; });
+    store.refreshAvailability();
+    const bool answered = QTest::qWaitFor([&] { return refreshed; }, timeoutMs);
+    QObject::disconnect(done);
+    return answered;
 }

@@ -59,6 +59,11 @@ public:
     }
     void schedulePostImportWork() override { calls.append(QStringLiteral("schedulePostImportWork")); }
     void cancelPrewarm() override { calls.append(QStringLiteral("cancelPrewarm")); }
+    void resumeImport(const QList<QUrl> &items) override
+    {
+        if (!items.isEmpty())
+            calls.append(QStringLiteral("resumeImport"));
+    }
 
     void registerUndo(const UndoAction &action) override
     {

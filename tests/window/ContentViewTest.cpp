@@ -164,9 +164,11 @@ TEST(ContentView, DroppedFoldersAndVideoFilesEachReachTheImportOthersAreIgnored)
     urls.append(QUrl(QStringLiteral("https://example.com/remote.mov")));
     dropUrls(*w.view, urls);
 
-    // Each item goes through the event loop once before it is imported.
+    // The items are sorted into folders and files off the window's thread;
+    // the store is loading meanwhile.
     EXPECT_EQ(spy.count(), 0);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.store.isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 4; }, 10000));
     const QList<ImportCall> got = calls(spy);
     ASSERT_EQ(got.size(), 4);
     EXPECT_FALSE(got[0].folder.has_value());
@@ -189,7 +191,7 @@ TEST(ContentView, ADropWhoseItemsAllFailLeavesTheEmptyState)
     TestWindow w;
     QSignalSpy spy(&w.view->intake(), &StoreIntake::importRequested);
     dropUrls(*w.view, {QUrl::fromLocalFile(root.filePath(QStringLiteral("notes.txt")))});
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.store.isLoading(); }, 10000));
     EXPECT_EQ(spy.count(), 0);
     EXPECT_TRUE(w.area().emptyState()->isVisible());
     EXPECT_FALSE(w.store.sourceFolderURL().has_value());

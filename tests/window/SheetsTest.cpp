@@ -214,11 +214,12 @@ TEST(OfflineSheet, CheckAgainFindsReconnectedFilesAndNamesShowAsText)
 
     ASSERT_TRUE(touchFile(markup));
     click(child<QPushButton>(sheet, "checkAgainButton"));
-    ASSERT_EQ(sheet->rows().size(), 1);
+    // The files are looked at off the window's thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->rows().size() == 1; }, 10000));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(longPath).absolutePath()));
     ASSERT_TRUE(touchFile(longPath));
     click(child<QPushButton>(sheet, "checkAgainButton"));
-    EXPECT_TRUE(sheet->rows().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->rows().isEmpty(); }, 10000));
     EXPECT_TRUE(child<QWidget>(sheet, "allAvailable")->isVisible());
     // Escape closes it like "Done".
     QTest::keyClick(sheet, Qt::Key_Escape);

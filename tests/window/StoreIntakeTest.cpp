@@ -52,8 +52,9 @@ TEST(Import, OpenPanelStartsOneImportPerFolderAndVideoFile)
                                QUrl::fromLocalFile(second.path())};
     store.showImportPanel();
     EXPECT_TRUE(store.isLoading());
-    EXPECT_EQ(store.sourceFolderURL(), QUrl::fromLocalFile(second.path()));
     ASSERT_TRUE(waitUntilIdle(store));
+    // Set once the items are sorted, off the window's thread.
+    EXPECT_EQ(store.sourceFolderURL(), QUrl::fromLocalFile(second.path()));
     EXPECT_EQ(store.clips().size(), 4);
     EXPECT_EQ(store.undoStack().size(), 3);
 }

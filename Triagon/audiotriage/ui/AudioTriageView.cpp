@@ -17,7 +17,7 @@
 
 namespace Style = AudioTriageStyle;
 AudioTriageView::AudioTriageView(ClipStore &store, AppSettings &settings, std::function<void()> onDismiss, QWidget *parent)
-    : QDialog(parent), m_store(store), m_settings(settings), m_onDismiss(std::move(onDismiss))
+    : QDialog(parent), m_store(store), m_settings(settings), m_watch(LoudnessQueue::of(store)), m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("audioTriageView"));
     setWindowTitle(QStringLiteral("Audio Triage"));

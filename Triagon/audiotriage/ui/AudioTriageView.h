@@ -3,6 +3,7 @@
 #include "audiotriage/AudioTriagePlan.h"
 #include "audiotriage/AudioTriageResult.h"
 #include "audiotriage/AudioTriageRule.h"
+#include "audiotriage/LoudnessQueue.h"
 
 #include <QDialog>
 #include <QList>
@@ -130,6 +131,8 @@ private:
 
     ClipStore &m_store;
     AppSettings &m_settings;
+    // While the sheet is up, the user watches the measuring: it reads at full speed.
+    LoudnessQueue::Watch m_watch;
     std::function<void()> m_onDismiss;
 
     Phase m_phase = Phase::ready;

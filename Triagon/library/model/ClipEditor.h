@@ -53,6 +53,8 @@ public:
     // The recording-date probe (unless one runs) and a fresh poster prewarm.
     virtual void schedulePostImportWork() = 0;
     virtual void cancelPrewarm() = 0;
+    // Imports the folders and files an earlier run left unfinished.
+    virtual void resumeImport(const QList<QUrl> &items) = 0;
 
     // ---- Undo and the session file ------------------------------------------
     virtual void registerUndo(const UndoAction &action) = 0;

@@ -1,5 +1,6 @@
 #include "media/playback/VideoPlayerWorker.h"
 
+#include "media/base/ForegroundReads.h"
 #include "media/sound/AudioDeviceSink.h"
 #include "media/playback/PooledDecoderBudget.h"
 #include "media/base/DetachedThreads.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace {
 // How long the full player rests after landing before it reads the stretch behind.
@@ -99,6 +101,8 @@ void VideoPlayerWorker::run()
     }
     // Ready for display: the first frame, unless a seek is already waiting
     // (which opens the decoder for itself).
+    // Someone waits for what the player reads: background readers give way.
+    std::optional<ForegroundReads::Token> reading(std::in_place);
     if (ensureOpen(positioned ? OpenFor::Seek : OpenFor::FirstFrame) && !positioned) {
         QString error;
         if (decodeNext(&error))
@@ -107,8 +111,13 @@ void VideoPlayerWorker::run()
             report([error](VideoPlayer *player) { player->onFailed(QStringLiteral("No picture can be decoded: ") + error); });
     }
 
+    reading.reset();
     std::unique_lock lock(m_mutex);
     while (!m_abort.load()) {
+        if (const bool busy = !m_commands.empty() || m_playing || m_readingAhead.load(); busy && !reading)
+            reading.emplace();
+        else if (!busy)
+            reading.reset();
         if (!m_commands.empty()) {
             const Command command = m_commands.front();
             m_commands.pop_front();
@@ -166,6 +175,7 @@ void VideoPlayerWorker::run()
         m_wake.wait(lock, woken);
     }
     lock.unlock();
+    reading.reset();
     stopAudio();
     m_sink.reset();
     stopReader();

@@ -2,6 +2,8 @@
 
 #include "media/posters/ThumbnailGeneratorCore.h"
 
+#include "media/base/ForegroundReads.h"
+
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -358,6 +361,10 @@ void ThumbnailGenerator::Core::startWaitingLocked()
 
 void ThumbnailGenerator::Core::runDecode(const Job &job)
 {
+    // A poster for the screen is waited for: background readers give way.
+    std::optional<ForegroundReads::Token> reading;
+    if (!job.background)
+        reading.emplace();
     QImage poster;
     bool holdsSlot = true;
     bool requeued = false;

@@ -1,6 +1,8 @@
 #include "media/sound/WaveformCache.h"
 
 #include "app/Loggers.h"
+#include "media/base/ForegroundReads.h"
+#include "media/base/IdleIoPriority.h"
 #include "media/decode/AudioStreamDecoder.h"
 
 #include <QFileInfo>
@@ -75,9 +77,11 @@ void WaveformCache::startAnalysis(const QString &path)
     ++m_analysesStarted;
     const int count = m_bucketCount;
     m_threads.start([this, path, count] {
+        // The pool's thread gets its priority back when the analysis ends.
+        const IdleIoPriority idle;
         std::optional<QList<float>> levels;
         if (!m_closing.load())
-            levels = extractAmplitudes(path, count, &m_closing);
+            levels = extractAmplitudes(path, count, &m_closing, Reading::Background);
         if (m_closing.load())
             return;
         QMetaObject::invokeMethod(
@@ -118,10 +122,17 @@ QList<float> WaveformCache::bucketLevels(const std::vector<quint16> &magnitudes,
     return levels;
 }
 
-std::optional<QList<float>> WaveformCache::extractAmplitudes(const QString &path, int count, const std::atomic_bool *cancel)
+std::optional<QList<float>> WaveformCache::extractAmplitudes(const QString &path, int count, const std::atomic_bool *cancel,
+                                                             Reading reading)
 {
     if (count <= 0)
         return std::nullopt;
+    const auto yieldToForeground = [&] {
+        if (reading == Reading::Background)
+            ForegroundReads::waitForQuiet(cancel);
+    };
+    // The open reads the file's header and index: it waits its turn too.
+    yieldToForeground();
     FFmpegAudioFormat format;
     format.sampleRate = 8000;
     format.channels = 1;
@@ -148,6 +159,7 @@ std::optional<QList<float>> WaveformCache::extractAmplitudes(const QString &path
     // track at 16 kB per second of sound while it is bucketed.
     std::vector<quint16> magnitudes;
     bool complete = decoder.readAll([&](const void *data, qint64 frames) {
+        yieldToForeground();
         const auto *samples = static_cast<const qint16 *>(data);
         frames = std::min<qint64>(frames, wanted - qint64(magnitudes.size()));
         for (qint64 i = 0; i < frames; ++i)

@@ -21,6 +21,12 @@
 // (first come, first served); callers asking for a clip that is being
 // analysed share that analysis. Owned by the store; GUI thread only, the file
 // reading runs on the cache's own worker threads.
+//
+// Nobody waits for peaks: the cards ask for them as their posters arrive, a
+// screenful at a time. So an analysis reads as background work: at the idle
+// I/O priority, and standing still between packets while a foreground read
+// waits (a poster, a hover frame, the player; see ForegroundReads). It
+// stands still rather than starting over, so each file is still read once.
 class WaveformCache : public QObject
 {
     Q_OBJECT
@@ -48,10 +54,15 @@ public:
     std::optional<QList<AudioPeak>> cachedPeaks(const QString &path) const;
     bool isAnalysing(const QString &path) const { return m_inFlight.contains(path); }
 
+    // How a read shares the disk: as the user waits for it, or as background
+    // work that yields to every foreground read.
+    enum class Reading { Attended, Background };
+
     // Reads the file's first sound track as mono 16-bit at 8000 Hz and
     // reduces it to `count` levels 0 … 1 (the loudest sample of each bucket).
     // None when the sound cannot be read. Safe on any thread.
-    static std::optional<QList<float>> extractAmplitudes(const QString &path, int count, const std::atomic_bool *cancel = nullptr);
+    static std::optional<QList<float>> extractAmplitudes(const QString &path, int count, const std::atomic_bool *cancel = nullptr,
+                                                         Reading reading = Reading::Attended);
     // Levels of `count` buckets over sample magnitudes (0 … 32768 for 1.0).
     static QList<float> bucketLevels(const std::vector<quint16> &magnitudes, int count);
     // Up to `maxPeaks` loud stretches of the levels, ordered by start.

@@ -1,5 +1,6 @@
 // What a screen reader is given: hidden widgets are not in the tree.
 #include "AppTestSupport.h"
+#include "support/ImportTakes.h"
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/TriagonApp.h"
@@ -126,7 +127,7 @@ TEST(AccessibilityTree, TheOfflineStatusBarIsReadOnlyWhileFilesAreOffline)
         << namesInTree(app.mainWindow()).join(QStringLiteral(" | ")).toStdString();
 
     ASSERT_TRUE(QFile::remove(present));
-    app.store().refreshAvailability();
+    ASSERT_TRUE(refreshAvailabilityAndWait(app.store()));
     ASSERT_EQ(app.store().offlineClips().size(), 1);
     EXPECT_TRUE(namesInTree(app.mainWindow()).contains(QStringLiteral("1 file offline \u00B7 Review saved")));
 }
