@@ -18,7 +18,8 @@
 #include <set>
 
 // An opened media file: the demuxer with its stream information read, the
-// first real video stream (cover art is skipped) and the first audio stream.
+// video stream that holds pictures (chooseVideoStream(); cover art is
+// skipped) and the first audio stream.
 //
 // Times handed in and out of the media layer are seconds from the first
 // presented frame of the video stream, whatever the container's start time
@@ -193,8 +194,14 @@ public:
 
     // The same rules for any stream.
     static VideoOrientation orientation(const AVStream *stream);
-    // The rate a stream states (its average rate, else its base rate); 0 when none.
+    // The rate a stream states (its average rate, else its base rate); 0
+    // when none, and when the base rate is only its time base's (a stream
+    // whose pictures the stream information did not meet).
     static double statedFrameRate(const AVStream *stream);
+    // The video stream of an opened file: the first that holds pictures
+    // (whose size the header or the stream information tells), else the
+    // first; cover art is none. -1 when there is none.
+    static int chooseVideoStream(const AVFormatContext *context);
 
     // Quietens FFmpeg's own logging (damaged files make it talk a lot);
     // TRIAGON_FFMPEG_LOG=1 keeps its warnings. Called by open(); idempotent.

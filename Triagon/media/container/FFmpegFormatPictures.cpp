@@ -29,6 +29,15 @@ bool isQuickTime(const AVFormatContext *context)
     return input && input->name && QByteArray(input->name).split(',').contains("mov");
 }
 
+// MPEG-TS keeps no index, and the rate FFmpeg states of it is the average
+// over the pictures its stream information met (145/6 of a 25 fps
+// broadcast whose first pictures are missing).
+bool isTransportStream(const AVFormatContext *context)
+{
+    const AVInputFormat *input = context ? context->iformat : nullptr;
+    return input && input->name && QByteArray(input->name) == "mpegts";
+}
+
 std::vector<AVRational> statedRates(const AVStream *stream)
 {
     return {stream->r_frame_rate, stream->avg_frame_rate};
@@ -64,6 +73,8 @@ const FFmpegFormat::PictureFacts &FFmpegFormat::pictureFacts() const
         } else if (MatroskaClusters::isMatroska(m_context.get())) {
             facts.rate = firstPacketsRate();
             facts.cut = segmentRunsPastEnd();
+        } else if (isTransportStream(m_context.get())) {
+            facts.rate = firstPacketsRate();
         } else {
             facts.rate = statedFrameRate(video);
         }
@@ -109,8 +120,8 @@ FFmpegFormat::PictureFacts FFmpegFormat::indexedPictures() const
 double FFmpegFormat::firstPacketsRate() const
 {
     // Matroska's cues list keyframes only, and its blocks' stated durations
-    // may be anything (1 ms each): the rate is read from the first packets'
-    // times, once for every reader of the file.
+    // may be anything (1 ms each); MPEG-TS lists nothing: the rate is read
+    // from the first packets' times, once for every reader of the file.
     const std::shared_ptr<FileDecodingNotes> notes = m_path.isEmpty() ? nullptr : FileDecodingNotes::forFile(m_path);
     if (notes) {
         if (const std::optional<double> known = notes->frameRate())
