@@ -322,6 +322,8 @@ void FFmpegFormat::close()
     m_scannedDuration.reset();
     m_pictureFacts.reset();
     m_checksIndex = false;
+    m_sharesReadIndex = false;
+    m_entriesToEnd = false;
     m_indexedKeyframes.clear();
     m_indexedNonKeyframes.clear();
     m_seeksRefused = false;

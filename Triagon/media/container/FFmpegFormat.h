@@ -255,13 +255,19 @@ private:
     // Matroska: the seek of the video to its start, once, which reads the
     // cues and tells whether the file's seeks work (see refusesSeeks()).
     bool checkSeeks(QString *error);
-    // Matroska without cues (FFmpegFormatCueless.cpp): makes the demuxer's
-    // index reach past `timestamp` of the stream from what the file's
-    // readers read (CuelessIndex), reading on where none went that far, so
-    // that its seek does not read through the file up to it. False when
-    // interrupted.
+    // Matroska without cues and AVI without its index
+    // (FFmpegFormatCueless.cpp): makes the demuxer's index reach past
+    // `timestamp` of the stream from what the file's readers read
+    // (CuelessIndex), reading on where none went that far, so that its seek
+    // does not read through the file up to it (Matroska) or land short of
+    // it (AVI). False when interrupted.
     bool indexReaches(int streamIndex, qint64 timestamp, QString *error);
     void takeOverEntries(const CuelessIndex::Known &known);
+    // An AVI whose demuxer found no index: its index lists what was read.
+    bool lostAviIndex() const;
+    // Whether the demuxer's index tells the keyframe of `timestamp` (an AVI
+    // without its index: its entries reach that far).
+    bool entriesReach(qint64 timestamp) const;
     // Reads on, packets only, from where the readers stopped to past the
     // video's `until`: what is known then.
     std::optional<CuelessIndex::Known> readOnFrom(const CuelessIndex::Known &known, qint64 until);
@@ -339,6 +345,10 @@ private:
     bool m_runFromFileStart = true;
     // Matroska: index entries whose packets were found to be keyframes, and not to be.
     bool m_checksIndex = false;
+    // AVI without its index: the demuxer's lists the packets read, and the
+    // file's readers share them (CuelessIndex); what they share reached the end.
+    bool m_sharesReadIndex = false;
+    bool m_entriesToEnd = false;
     std::set<qint64> m_indexedKeyframes;
     std::set<qint64> m_indexedNonKeyframes;
     // A keyframe's presentation time less its decoding time, where the
