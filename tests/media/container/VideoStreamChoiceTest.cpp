@@ -5,34 +5,15 @@
 #include "media/decode/FFmpegVideoDecoder.h"
 #include "media/playback/VideoPlayer.h"
 #include "media/posters/ThumbnailGenerator.h"
+#include "support/FFmpegTestPointers.h"
 #include "support/PlayerWaits.h"
 #include "support/TestMedia.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
-
-struct InputCloser
-{
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct OutputCloser
-{
-    void operator()(AVFormatContext *context) const
-    {
-        if (context && context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
 
 // Copies the MPEG-TS `source` (one video and one audio stream) into
 // `target`, declaring first a video stream like its own that carries no
@@ -43,7 +24,7 @@ bool declareEmptyVideoFirst(const QString &source, const QString &target, bool w
     AVFormatContext *rawInput = nullptr;
     if (avformat_open_input(&rawInput, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
         return false;
-    std::unique_ptr<AVFormatContext, InputCloser> input(rawInput);
+    InputPtr input(rawInput);
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
         return false;
     const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -51,7 +32,7 @@ bool declareEmptyVideoFirst(const QString &source, const QString &target, bool w
     AVFormatContext *rawOutput = nullptr;
     if (video < 0 || audio < 0 || avformat_alloc_output_context2(&rawOutput, nullptr, "mpegts", nullptr) < 0)
         return false;
-    std::unique_ptr<AVFormatContext, OutputCloser> output(rawOutput);
+    OutputPtr output(rawOutput);
     // Output streams: the empty video, the sound, then the pictures.
     const int sources[] = {video, audio, withPictures ? video : -1};
     int outputOf[2] = {-1, -1}; // by the source's stream: video, audio
@@ -76,7 +57,8 @@ bool declareEmptyVideoFirst(const QString &source, const QString &target, bool w
     if (!first || avio_open(&output->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE) < 0
         || avformat_write_header(output.get(), nullptr) < 0)
         return false;
-    AVPacket *packet = av_packet_alloc();
+    const PacketPtr owned(av_packet_alloc());
+    AVPacket *packet = owned.get();
     while (packet && av_read_frame(input.get(), packet) >= 0) {
         const int from = packet->stream_index;
         const int to = from == video ? outputOf[0] : from == audio ? outputOf[1] : -1;
@@ -88,7 +70,6 @@ bool declareEmptyVideoFirst(const QString &source, const QString &target, bool w
         }
         av_packet_unref(packet);
     }
-    av_packet_free(&packet);
     return av_write_trailer(output.get()) >= 0;
 }
 
