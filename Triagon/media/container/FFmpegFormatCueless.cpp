@@ -9,8 +9,9 @@
 // Seeks in a file whose demuxer's index lists only the packets read so far:
 // a Matroska file without cues whose blocks carry their times (a recording
 // written to a pipe; one whose blocks carry none refuses seeks,
-// FFmpegFormatSeekless.cpp), and an AVI that lost its index (a camera's file
-// cut short by a dead battery). Matroska's seek past the keyframes it has
+// FFmpegFormatSeekless.cpp), and an AVI of pictures that each stand alone
+// (Motion JPEG, DV) that lost its index (a camera's file cut short by a
+// dead battery). Matroska's seek past the keyframes it has
 // read reads on through every packet up to its target first; AVI's lands on
 // the last packet it read, and the decoder reads and decodes on from there.
 // The readers of the file share what they read instead (CuelessIndex), so

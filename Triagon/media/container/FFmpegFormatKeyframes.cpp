@@ -45,7 +45,10 @@ bool FFmpegFormat::setUpKeyframes(bool readCues)
     restartRun(true);
     AVStream *video = videoStream();
     m_checksIndex = video && MatroskaClusters::isMatroska(m_context.get());
-    m_sharesReadIndex = video && lostAviIndex();
+    // The entries an AVI's demuxer adds as it reads all pass for keyframes:
+    // only a codec whose every frame is one can be sought by them.
+    const AVCodecDescriptor *codec = video ? avcodec_descriptor_get(video->codecpar->codec_id) : nullptr;
+    m_sharesReadIndex = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY) && lostAviIndex();
     if (!video || (m_checksIndex && refusalKnown()))
         return true;
     // Matroska without cues, or an AVI without its index, that other
@@ -411,11 +414,10 @@ bool FFmpegFormat::isIntraOnly() const
         // A sample index that lists every frame as a keyframe (QuickTime and
         // MP4 list every frame). Not Matroska's: its cues list only
         // keyframes, but the blocks read are listed too, each BlockGroup
-        // without a reference as a keyframe whatever it holds; nor that of
-        // an AVI without its own, which lists each packet read so.
+        // without a reference as a keyframe whatever it holds.
         const int count = avformat_index_get_entries_count(video);
         const double frames = durationSeconds() * frameRate();
-        if (!intra && !m_keyframes && !m_checksIndex && !m_sharesReadIndex && count > 1 && count >= 0.9 * frames) {
+        if (!intra && !m_keyframes && !m_checksIndex && count > 1 && count >= 0.9 * frames) {
             intra = true;
             for (int i = 0; i < count && intra; ++i) {
                 const AVIndexEntry *entry = avformat_index_get_entry(video, i);

@@ -29,9 +29,10 @@ bool isQuickTime(const AVFormatContext *context)
     return input && input->name && QByteArray(input->name).split(',').contains("mov");
 }
 
-// MPEG-TS keeps no index, and the rate FFmpeg states of it is the average
-// over the pictures its stream information met (145/6 of a 25 fps
-// broadcast whose first pictures are missing).
+// MPEG-TS keeps no index, and the rate FFmpeg states of it is an average
+// over the first pictures of the durations it gives them, which a
+// broadcast's timing may put off the pictures' own steps (145/6 where they
+// step 0.04 s).
 bool isTransportStream(const AVFormatContext *context)
 {
     const AVInputFormat *input = context ? context->iformat : nullptr;
