@@ -345,8 +345,8 @@ private:
     bool m_runFromFileStart = true;
     // Matroska: index entries whose packets were found to be keyframes, and not to be.
     bool m_checksIndex = false;
-    // AVI without its index, every frame a keyframe: the demuxer's lists the
-    // packets read, and the file's readers share them (CuelessIndex); what
+    // AVI without its index: the demuxer's lists the packets read, and the
+    // file's readers share them (CuelessIndex), their keyframes told; what
     // they share reached the end.
     bool m_sharesReadIndex = false;
     bool m_entriesToEnd = false;

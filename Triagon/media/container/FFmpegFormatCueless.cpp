@@ -9,9 +9,8 @@
 // Seeks in a file whose demuxer's index lists only the packets read so far:
 // a Matroska file without cues whose blocks carry their times (a recording
 // written to a pipe; one whose blocks carry none refuses seeks,
-// FFmpegFormatSeekless.cpp), and an AVI of pictures that each stand alone
-// (Motion JPEG, DV) that lost its index (a camera's file cut short by a
-// dead battery). Matroska's seek past the keyframes it has
+// FFmpegFormatSeekless.cpp), and an AVI that lost its index (a camera's
+// file cut short by a dead battery). Matroska's seek past the keyframes it has
 // read reads on through every packet up to its target first; AVI's lands on
 // the last packet it read, and the decoder reads and decodes on from there.
 // The readers of the file share what they read instead (CuelessIndex), so
@@ -28,6 +27,20 @@ constexpr double readOnSeconds = 10.0;
 constexpr double aviReadOnSeconds = 1.0;
 // How many packets are read between two looks at whether to stop.
 constexpr int packetsBetweenStopChecks = 256;
+
+// Whether an H.264 packet of start codes (Annex B, as AVI stores it) holds
+// the slice of an IDR picture, from which decoding can start.
+bool holdsIdrSlice(const AVPacket &packet)
+{
+    for (int i = 0; i + 3 < packet.size; ++i) {
+        if (packet.data[i] == 0 && packet.data[i + 1] == 0 && packet.data[i + 2] == 1) {
+            if ((packet.data[i + 3] & 0x1F) == 5)
+                return true;
+            i += 2;
+        }
+    }
+    return false;
+}
 } // namespace
 
 bool FFmpegFormat::checkSeeks(QString *error)
@@ -134,7 +147,10 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
         // AVI's packets of a stream with B-frames carry their decoding time only.
         const qint64 time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE) {
-            if ((packet->flags & AV_PKT_FLAG_KEY) && !(packet->flags & AV_PKT_FLAG_CORRUPT))
+            // An AVI's H.264 packets all pass for keyframes: their slices tell.
+            const bool key = m_sharesReadIndex && videoStream()->codecpar->codec_id == AV_CODEC_ID_H264 ? holdsIdrSlice(*packet)
+                                                                                                        : (packet->flags & AV_PKT_FLAG_KEY);
+            if (key && !(packet->flags & AV_PKT_FLAG_CORRUPT))
                 keyframesShown.insert(time);
             further.reach = std::max<qint64>(further.reach.value_or(time), time);
             past = time > until;
@@ -159,7 +175,9 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
         for (int i = 0; i < avformat_index_get_entries_count(listed); ++i) {
             const AVIndexEntry *entry = avformat_index_get_entry(listed, i);
             const bool keyframe = stream != m_videoStream || keyframesShown.count(entry->timestamp) > 0 || keyframes[entry->timestamp];
-            entries.push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, entry->flags, keyframe});
+            // An AVI's seek goes to the entries its index flags as keyframes.
+            const int flags = m_sharesReadIndex ? (keyframe ? AVINDEX_KEYFRAME : 0) : entry->flags;
+            entries.push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, flags, keyframe});
         }
     }
     return further;

@@ -45,10 +45,15 @@ bool FFmpegFormat::setUpKeyframes(bool readCues)
     restartRun(true);
     AVStream *video = videoStream();
     m_checksIndex = video && MatroskaClusters::isMatroska(m_context.get());
-    // The entries an AVI's demuxer adds as it reads all pass for keyframes:
-    // only a codec whose every frame is one can be sought by them.
+    // The entries an AVI's demuxer adds as it reads all pass for keyframes
+    // (but MPEG-4 Part 2's, whose pictures it looks at): a codec whose every
+    // frame is one is sought by them, H.264 in start codes by the IDR
+    // pictures its packets are seen to hold, others from the start.
     const AVCodecDescriptor *codec = video ? avcodec_descriptor_get(video->codecpar->codec_id) : nullptr;
-    m_sharesReadIndex = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY) && lostAviIndex();
+    const bool startCodes = video && video->codecpar->codec_id == AV_CODEC_ID_H264
+                            && !(video->codecpar->extradata_size > 0 && video->codecpar->extradata[0] == 1);
+    const bool keyframesKnown = codec && ((codec->props & AV_CODEC_PROP_INTRA_ONLY) || codec->id == AV_CODEC_ID_MPEG4 || startCodes);
+    m_sharesReadIndex = keyframesKnown && lostAviIndex();
     if (!video || (m_checksIndex && refusalKnown()))
         return true;
     // Matroska without cues, or an AVI without its index, that other

@@ -159,9 +159,10 @@ TEST(SeeklessFiles, AFileWhoseIndexHoldsOnlyWhatWasReadIsReadOnceForAllItsReader
 {
     // A minute of frame numbers and a tone, each beside its twin that keeps
     // an index: written as to a pipe (no cues, no duration), a keyframe
-    // every 2 s, its twin remuxed to MP4; a camera's Motion JPEG and PCM AVI
-    // cut at 90 %, its index at the end lost, as a dead battery leaves it,
-    // its twin the same packets with an index.
+    // every 2 s, its twin remuxed to MP4; a camera's Motion JPEG and PCM
+    // AVI, and a dashcam's H.264 one, cut at 90 %, the index at their end
+    // lost, as a dead battery leaves them, their twins the same packets
+    // with an index.
     QTemporaryDir dir;
     const struct
     {
@@ -172,6 +173,8 @@ TEST(SeeklessFiles, AFileWhoseIndexHoldsOnlyWhatWasReadIsReadOnceForAllItsReader
     } cases[] = {
         {"piped.mkv", "-c:v libx264 -preset ultrafast -qp 0 -g 50 -c:a aac -seekable 0", "twin.mp4", 1.0},
         {"cut.avi", "-c:v mjpeg -q:v 3 -c:a pcm_s16le", "twin.avi", 0.9},
+        // A dashcam's H.264 (its demuxer takes every packet read for a keyframe).
+        {"cut-h264.avi", "-c:v libx264 -preset ultrafast -qp 0 -g 50 -c:a pcm_s16le", "twin-h264.avi", 0.9},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
