@@ -4,6 +4,7 @@
 #include "media/base/FFmpegError.h"
 #include "media/base/FFmpegErrorLog.h"
 #include "media/base/FFmpegFourCC.h"
+#include "media/picture/FFmpegFrameConverter.h"
 #include "media/base/MediaFileGate.h"
 
 #include <QByteArrayList>
