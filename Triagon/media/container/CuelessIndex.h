@@ -11,9 +11,11 @@
 #include <vector>
 
 // The keyframe index of a Matroska file without cues (a recording written to
-// a pipe), shared by the file's readers while the file stays the same. The
-// demuxer of such a file knows only the keyframes it has read: its seek past
-// them reads on through every packet up to its target, in each reader anew
+// a pipe), or of an AVI that lost its index (a camera's file cut short),
+// shared by the file's readers while the file stays the same. The demuxer
+// of such a file knows only the packets it has read: its seek past them
+// reads on through every packet up to its target (Matroska), or lands on
+// the last one and leaves the decoder to read on (AVI), in each reader anew
 // (a poster, each scrub player, each click on the full player's timeline).
 // So the readers share what they read: each takes over the entries of the
 // demuxer's index (AVIndexEntry) that others read, and the one that seeks

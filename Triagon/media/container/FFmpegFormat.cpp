@@ -190,6 +190,12 @@ FFmpegFormat FFmpegFormat::headerCopy() const
         copy.openAs(Opening::MemoryHeader, {}, m_memory->bytes, nullptr);
     else
         copy.openAs(Opening::Header, m_path, {}, nullptr);
+    // Its streams are the ones chosen here, where the stream information
+    // told which holds pictures.
+    if (copy.isOpen() && copy.m_context->nb_streams == m_context->nb_streams) {
+        copy.m_videoStream = m_videoStream;
+        copy.m_audioStream = m_audioStream;
+    }
     return copy;
 }
 
@@ -257,18 +263,6 @@ bool FFmpegFormat::finishOpening(bool readStreamInfo, QString *error)
     }
     findStreams();
     return setUpKeyframes(false) || reopen(error);
-}
-
-void FFmpegFormat::findStreams()
-{
-    for (unsigned i = 0; i < m_context->nb_streams; ++i) {
-        const AVStream *stream = m_context->streams[i];
-        const AVMediaType type = stream->codecpar->codec_type;
-        if (type == AVMEDIA_TYPE_VIDEO && m_videoStream < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            m_videoStream = int(i);
-        else if (type == AVMEDIA_TYPE_AUDIO && m_audioStream < 0)
-            m_audioStream = int(i);
-    }
 }
 
 bool FFmpegFormat::headerIsComplete() const
@@ -351,6 +345,8 @@ void FFmpegFormat::close()
     m_scannedDuration.reset();
     m_pictureFacts.reset();
     m_checksIndex = false;
+    m_sharesReadIndex = false;
+    m_entriesToEnd = false;
     m_indexedKeyframes.clear();
     m_indexedNonKeyframes.clear();
     m_seeksRefused = false;
@@ -435,26 +431,6 @@ std::optional<int> FFmpegFormat::sendNextPacket(AVCodecContext *decoder, AVPacke
     }
     av_packet_unref(packet);
     return sent;
-}
-
-bool FFmpegFormat::isEncrypted() const
-{
-    const AVStream *video = videoStream();
-    if (!video)
-        return false;
-    // Matroska names the key of an encrypted track in its metadata.
-    return m_encryptedPackets || av_stream_get_side_data(video, AV_PKT_DATA_ENCRYPTION_INIT_INFO, nullptr)
-           || av_dict_get(video->metadata, "enc_key_id", nullptr, 0);
-}
-
-AVStream *FFmpegFormat::videoStream() const
-{
-    return m_context && m_videoStream >= 0 ? m_context->streams[m_videoStream] : nullptr;
-}
-
-AVStream *FFmpegFormat::audioStream() const
-{
-    return m_context && m_audioStream >= 0 ? m_context->streams[m_audioStream] : nullptr;
 }
 
 double FFmpegFormat::videoStartSeconds() const
@@ -552,66 +528,4 @@ double FFmpegFormat::toSeconds(qint64 timestamp, const AVStream *stream) const
     if (!stream || timestamp == AV_NOPTS_VALUE)
         return 0;
     return double(timestamp - zeroTimestamp(stream)) * av_q2d(stream->time_base);
-}
-
-QSize FFmpegFormat::codedSize() const
-{
-    const AVStream *stream = videoStream();
-    if (!stream || stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
-        return {};
-    return {stream->codecpar->width, stream->codecpar->height};
-}
-
-QSize FFmpegFormat::displaySize() const
-{
-    return orientation().shownSize(FFmpegFrameConverter::withPixelAspect(codedSize(), sampleAspectRatio()));
-}
-
-AVRational FFmpegFormat::sampleAspectRatio() const
-{
-    AVStream *stream = videoStream();
-    return stream ? av_guess_sample_aspect_ratio(m_context.get(), stream, nullptr) : AVRational{0, 1};
-}
-
-VideoOrientation FFmpegFormat::orientation() const
-{
-    return orientation(videoStream());
-}
-
-VideoOrientation FFmpegFormat::orientation(const AVStream *stream)
-{
-    if (!stream)
-        return {};
-    size_t size = 0;
-    const uint8_t *matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-    if (!matrix || size < 9 * sizeof(int32_t))
-        return {};
-    int32_t values[9];
-    std::memcpy(values, matrix, sizeof values);
-    return VideoOrientation::fromDisplayMatrix(values);
-}
-
-double FFmpegFormat::statedFrameRate(const AVStream *stream)
-{
-    if (!stream)
-        return 0;
-    AVRational rate = stream->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = stream->r_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0)
-        return 0;
-    const double value = av_q2d(rate);
-    return std::isfinite(value) && value > 0 ? value : 0;
-}
-
-QString FFmpegFormat::metadata(const char *key) const
-{
-    if (!m_context)
-        return {};
-    const AVDictionaryEntry *entry = av_dict_get(m_context->metadata, key, nullptr, 0);
-    if (!entry) {
-        if (const AVStream *stream = videoStream())
-            entry = av_dict_get(stream->metadata, key, nullptr, 0);
-    }
-    return entry && entry->value ? QString::fromUtf8(entry->value) : QString();
 }

@@ -20,7 +20,8 @@
 class MediaFileInput;
 
 // An opened media file: the demuxer with its stream information read, the
-// first real video stream (cover art is skipped) and the first audio stream.
+// video stream that holds pictures (chooseVideoStream(); cover art is
+// skipped) and the first audio stream.
 //
 // Times handed in and out of the media layer are seconds from the first
 // presented frame of the video stream, whatever the container's start time
@@ -200,8 +201,14 @@ public:
 
     // The same rules for any stream.
     static VideoOrientation orientation(const AVStream *stream);
-    // The rate a stream states (its average rate, else its base rate); 0 when none.
+    // The rate a stream states (its average rate, else its base rate); 0
+    // when none, and when the base rate is only its time base's (a stream
+    // whose pictures the stream information did not meet).
     static double statedFrameRate(const AVStream *stream);
+    // The video stream of an opened file: the first that holds pictures
+    // (whose size the header or the stream information tells), else the
+    // first; cover art is none. -1 when there is none.
+    static int chooseVideoStream(const AVFormatContext *context);
 
     // Quietens FFmpeg's own logging (damaged files make it talk a lot);
     // TRIAGON_FFMPEG_LOG=1 keeps its warnings. Called by open(); idempotent.
@@ -255,13 +262,19 @@ private:
     // Matroska: the seek of the video to its start, once, which reads the
     // cues and tells whether the file's seeks work (see refusesSeeks()).
     bool checkSeeks(QString *error);
-    // Matroska without cues (FFmpegFormatCueless.cpp): makes the demuxer's
-    // index reach past `timestamp` of the stream from what the file's
-    // readers read (CuelessIndex), reading on where none went that far, so
-    // that its seek does not read through the file up to it. False when
-    // interrupted.
+    // Matroska without cues and AVI without its index
+    // (FFmpegFormatCueless.cpp): makes the demuxer's index reach past
+    // `timestamp` of the stream from what the file's readers read
+    // (CuelessIndex), reading on where none went that far, so that its seek
+    // does not read through the file up to it (Matroska) or land short of
+    // it (AVI). False when interrupted.
     bool indexReaches(int streamIndex, qint64 timestamp, QString *error);
     void takeOverEntries(const CuelessIndex::Known &known);
+    // An AVI whose demuxer found no index: its index lists what was read.
+    bool lostAviIndex() const;
+    // Whether the demuxer's index tells the keyframe of `timestamp` (an AVI
+    // without its index: its entries reach that far).
+    bool entriesReach(qint64 timestamp) const;
     // Reads on, packets only, from where the readers stopped to past the
     // video's `until`: what is known then.
     std::optional<CuelessIndex::Known> readOnFrom(const CuelessIndex::Known &known, qint64 until);
@@ -346,6 +359,11 @@ private:
     bool m_runFromFileStart = true;
     // Matroska: index entries whose packets were found to be keyframes, and not to be.
     bool m_checksIndex = false;
+    // AVI without its index: the demuxer's lists the packets read, and the
+    // file's readers share them (CuelessIndex), their keyframes told; what
+    // they share reached the end.
+    bool m_sharesReadIndex = false;
+    bool m_entriesToEnd = false;
     std::set<qint64> m_indexedKeyframes;
     std::set<qint64> m_indexedNonKeyframes;
     // A keyframe's presentation time less its decoding time, where the

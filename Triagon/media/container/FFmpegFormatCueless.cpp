@@ -1,25 +1,46 @@
 #include "media/container/FFmpegFormat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
 
-// Seeks in a Matroska file without cues whose blocks carry their times (a
-// recording written to a pipe; one whose blocks carry none refuses seeks,
-// FFmpegFormatSeekless.cpp). The demuxer's seek past the keyframes it has
-// read reads on through every packet up to its target first; the readers of
-// the file share what they read instead (CuelessIndex), so that the file is
-// read once, as far as they went, and a seek goes straight to the cluster of
-// its keyframe.
+// Seeks in a file whose demuxer's index lists only the packets read so far:
+// a Matroska file without cues whose blocks carry their times (a recording
+// written to a pipe; one whose blocks carry none refuses seeks,
+// FFmpegFormatSeekless.cpp), and an AVI that lost its index (a camera's
+// file cut short by a dead battery). Matroska's seek past the keyframes it has
+// read reads on through every packet up to its target first; AVI's lands on
+// the last packet it read, and the decoder reads and decodes on from there.
+// The readers of the file share what they read instead (CuelessIndex), so
+// that the file is read once, as far as they went, and a seek goes straight
+// to its keyframe.
 
 namespace {
 // How far past the keyframes the demuxer knows a seek may lie and still be
 // left to its own reading on (about what a landing in an indexed file
 // decodes); reading on for the file goes as far past its target.
 constexpr double readOnSeconds = 10.0;
+// An AVI's reading on goes only a little past its target: its demuxer's
+// seek needs no more, and a poster near the start reads no further.
+constexpr double aviReadOnSeconds = 1.0;
 // How many packets are read between two looks at whether to stop.
 constexpr int packetsBetweenStopChecks = 256;
+
+// Whether an H.264 packet of start codes (Annex B, as AVI stores it) holds
+// the slice of an IDR picture, from which decoding can start.
+bool holdsIdrSlice(const AVPacket &packet)
+{
+    for (int i = 0; i + 3 < packet.size; ++i) {
+        if (packet.data[i] == 0 && packet.data[i + 1] == 0 && packet.data[i + 2] == 1) {
+            if ((packet.data[i + 3] & 0x1F) == 5)
+                return true;
+            i += 2;
+        }
+    }
+    return false;
+}
 } // namespace
 
 bool FFmpegFormat::checkSeeks(QString *error)
@@ -43,16 +64,25 @@ bool FFmpegFormat::indexReaches(int streamIndex, qint64 timestamp, QString *erro
         return true;
     const qint64 target = av_rescale_q(timestamp, m_context->streams[streamIndex]->time_base, video->time_base);
     const qint64 margin = av_rescale_q(qint64(readOnSeconds * 1000), AVRational{1, 1000}, video->time_base);
+    // Matroska's own seek reads on to its target; AVI's does not: its
+    // index has to reach the target itself.
+    const qint64 leftToDemuxer = m_sharesReadIndex ? 0 : margin;
+    const qint64 readTo = target
+                          + (m_sharesReadIndex ? av_rescale_q(qint64(aviReadOnSeconds * 1000), AVRational{1, 1000}, video->time_base)
+                                               : margin);
+    const auto entriesReach = [&] {
+        const int count = avformat_index_get_entries_count(video);
+        return count > 0 && target - avformat_index_get_entry(video, count - 1)->timestamp <= leftToDemuxer;
+    };
+    if (m_sharesReadIndex && entriesReach())
+        return true;
     const auto enough = [&](const CuelessIndex::Known &known) {
         takeOverEntries(known);
-        if (known.toEnd || (known.reach && *known.reach >= target + margin))
-            return true;
-        const int count = avformat_index_get_entries_count(video);
-        return count > 0 && target - avformat_index_get_entry(video, count - 1)->timestamp <= margin;
+        return known.toEnd || (known.reach && *known.reach >= target + leftToDemuxer) || entriesReach();
     };
     const std::shared_ptr<CuelessIndex> index = CuelessIndex::forFile(m_path);
     const bool read = index->readOnUnless(
-        enough, [&](const CuelessIndex::Known &known) { return readOnFrom(known, target + margin); }, [this] { return interrupted(); });
+        enough, [&](const CuelessIndex::Known &known) { return readOnFrom(known, readTo); }, [this] { return interrupted(); });
     if (!read) {
         if (error)
             *error = QStringLiteral("Interrupted");
@@ -67,6 +97,7 @@ void FFmpegFormat::takeOverEntries(const CuelessIndex::Known &known)
     if (known.version <= m_cuelessTaken)
         return;
     m_cuelessTaken = known.version;
+    m_entriesToEnd = known.toEnd;
     for (const auto &[stream, entries] : known.entries) {
         if (stream < 0 || stream >= int(m_context->nb_streams))
             continue;
@@ -115,11 +146,16 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
             break;
         }
         bool past = false;
-        if (packet->stream_index == m_videoStream && packet->pts != AV_NOPTS_VALUE) {
-            if ((packet->flags & AV_PKT_FLAG_KEY) && !(packet->flags & AV_PKT_FLAG_CORRUPT))
-                keyframesShown.insert(packet->pts);
-            further.reach = std::max<qint64>(further.reach.value_or(packet->pts), packet->pts);
-            past = packet->pts > until;
+        // AVI's packets of a stream with B-frames carry their decoding time only.
+        const qint64 time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE) {
+            // An AVI's H.264 packets all pass for keyframes: their slices tell.
+            const bool key = m_sharesReadIndex && videoStream()->codecpar->codec_id == AV_CODEC_ID_H264 ? holdsIdrSlice(*packet)
+                                                                                                        : (packet->flags & AV_PKT_FLAG_KEY);
+            if (key && !(packet->flags & AV_PKT_FLAG_CORRUPT))
+                keyframesShown.insert(time);
+            further.reach = std::max<qint64>(further.reach.value_or(time), time);
+            past = time > until;
         }
         av_packet_unref(packet.get());
         if (past)
@@ -141,8 +177,25 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
         for (int i = 0; i < avformat_index_get_entries_count(listed); ++i) {
             const AVIndexEntry *entry = avformat_index_get_entry(listed, i);
             const bool keyframe = stream != m_videoStream || keyframesShown.count(entry->timestamp) > 0 || keyframes[entry->timestamp];
-            entries.push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, entry->flags, keyframe});
+            // An AVI's seek goes to the entries its index flags as keyframes.
+            const int flags = m_sharesReadIndex ? (keyframe ? AVINDEX_KEYFRAME : 0) : entry->flags;
+            entries.push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, flags, keyframe});
         }
     }
     return further;
+}
+
+bool FFmpegFormat::lostAviIndex() const
+{
+    // An AVI's index follows its packets: where the demuxer found none, it
+    // lists only the packets read while opening, which lie at the file's
+    // start (a whole index reaches its end).
+    AVStream *video = videoStream();
+    const AVInputFormat *input = m_context->iformat;
+    if (!video || !input || !input->name || std::strcmp(input->name, "avi") != 0 || !m_context->pb)
+        return false;
+    const int count = avformat_index_get_entries_count(video);
+    const AVIndexEntry *last = count > 0 ? avformat_index_get_entry(video, count - 1) : nullptr;
+    const int64_t size = avio_size(m_context->pb);
+    return size > 0 && (!last || last->pos + last->size < size / 2);
 }

@@ -45,10 +45,20 @@ bool FFmpegFormat::setUpKeyframes(bool readCues)
     restartRun(true);
     AVStream *video = videoStream();
     m_checksIndex = video && MatroskaClusters::isMatroska(m_context.get());
+    // The entries an AVI's demuxer adds as it reads all pass for keyframes
+    // (but MPEG-4 Part 2's, whose pictures it looks at): a codec whose every
+    // frame is one is sought by them, H.264 in start codes by the IDR
+    // pictures its packets are seen to hold, others from the start.
+    const AVCodecDescriptor *codec = video ? avcodec_descriptor_get(video->codecpar->codec_id) : nullptr;
+    const bool startCodes = video && video->codecpar->codec_id == AV_CODEC_ID_H264
+                            && !(video->codecpar->extradata_size > 0 && video->codecpar->extradata[0] == 1);
+    const bool keyframesKnown = codec && ((codec->props & AV_CODEC_PROP_INTRA_ONLY) || codec->id == AV_CODEC_ID_MPEG4 || startCodes);
+    m_sharesReadIndex = keyframesKnown && lostAviIndex();
     if (!video || (m_checksIndex && refusalKnown()))
         return true;
-    // Matroska without cues that other readers read into: what they read.
-    if (const std::shared_ptr<CuelessIndex> index = m_checksIndex ? CuelessIndex::existing(m_path) : nullptr)
+    // Matroska without cues, or an AVI without its index, that other
+    // readers read into: what they read.
+    if (const std::shared_ptr<CuelessIndex> index = m_checksIndex || m_sharesReadIndex ? CuelessIndex::existing(m_path) : nullptr)
         takeOverEntries(index->known());
     if (isMpegTs(m_context.get()) && avformat_index_get_entries_count(video) == 0) {
         m_keyframes = m_path.isEmpty() ? std::make_shared<KeyframeIndex>() : KeyframeIndex::forFile(m_path);
@@ -129,7 +139,7 @@ std::optional<qint64> FFmpegFormat::keyframeAtOrBefore(qint64 timestamp) const
             return keyframe.shown;
         return std::nullopt;
     }
-    if (avformat_index_get_entries_count(video) <= 0)
+    if (avformat_index_get_entries_count(video) <= 0 || !entriesReach(timestamp))
         return std::nullopt;
     for (int index = av_index_search_timestamp(video, timestamp - m_keyframeOffset, AVSEEK_FLAG_BACKWARD); index >= 0; --index) {
         const AVIndexEntry *entry = avformat_index_get_entry(video, index);
@@ -147,7 +157,7 @@ std::optional<qint64> FFmpegFormat::keyframeAfter(qint64 timestamp) const
         const std::optional<KeyframeIndex::Keyframe> keyframe = keyframes ? keyframes->keyframeAfter(timestamp) : std::nullopt;
         return keyframe ? std::optional<qint64>(keyframe->shown) : std::nullopt;
     }
-    if (!video || timestamp == AV_NOPTS_VALUE || m_keyframes || avformat_index_get_entries_count(video) <= 0)
+    if (!video || timestamp == AV_NOPTS_VALUE || m_keyframes || avformat_index_get_entries_count(video) <= 0 || !entriesReach(timestamp))
         return std::nullopt;
     const int count = avformat_index_get_entries_count(video);
     const int index = av_index_search_timestamp(video, timestamp - m_keyframeOffset, AVSEEK_FLAG_BACKWARD);
@@ -157,6 +167,16 @@ std::optional<qint64> FFmpegFormat::keyframeAfter(qint64 timestamp) const
             return entry->timestamp + m_keyframeOffset;
     }
     return std::nullopt;
+}
+
+bool FFmpegFormat::entriesReach(qint64 timestamp) const
+{
+    // Past the packets an AVI without its index listed, its keyframes are not known.
+    if (!m_sharesReadIndex || m_entriesToEnd)
+        return true;
+    AVStream *video = videoStream();
+    const int count = avformat_index_get_entries_count(video);
+    return count > 0 && avformat_index_get_entry(video, count - 1)->timestamp + m_keyframeOffset >= timestamp;
 }
 
 bool FFmpegFormat::learnKeyframeFor(qint64 timestamp)
@@ -300,6 +320,13 @@ bool FFmpegFormat::seekToKeyframeFor(qint64 timestamp, QString *error)
             return true;
         return seekByPosition(m_videoStream, timestamp, error); // its seeks failed, from the first on
     }
+    // An AVI without its index: what its readers read reaches the time.
+    if (m_sharesReadIndex) {
+        const qint64 wanted = timestamp - m_keyframeOffset;
+        if (!indexReaches(m_videoStream, wanted, error))
+            return false;
+        return seekByTime(m_videoStream, wanted, error);
+    }
     if (m_keyframes) {
         KeyframeIndex::Keyframe keyframe;
         KeyframeIndex::Lookup found = m_keyframes->keyframeAtOrBefore(timestamp, &keyframe);
@@ -338,6 +365,8 @@ bool FFmpegFormat::seekStream(int streamIndex, qint64 timestamp, QString *error)
         if (!m_seeksRefused && !indexReaches(streamIndex, timestamp, error))
             return false;
     }
+    if (m_sharesReadIndex && !indexReaches(streamIndex, timestamp, error))
+        return false;
     return seekByTime(streamIndex, timestamp, error);
 }
 

@@ -33,6 +33,16 @@ bool isQuickTime(const AVFormatContext *context)
     return input && input->name && QByteArray(input->name).split(',').contains("mov");
 }
 
+// MPEG-TS keeps no index, and the rate FFmpeg states of it is an average
+// over the first pictures of the durations it gives them, which a
+// broadcast's timing may put off the pictures' own steps (145/6 where they
+// step 0.04 s).
+bool isTransportStream(const AVFormatContext *context)
+{
+    const AVInputFormat *input = context ? context->iformat : nullptr;
+    return input && input->name && QByteArray(input->name) == "mpegts";
+}
+
 std::vector<AVRational> statedRates(const AVStream *stream)
 {
     return {stream->r_frame_rate, stream->avg_frame_rate};
@@ -120,6 +130,8 @@ const FFmpegFormat::PictureFacts &FFmpegFormat::pictureFacts() const
         } else if (MatroskaClusters::isMatroska(m_context.get())) {
             facts.rate = firstPacketsRate();
             facts.cut = segmentRunsPastEnd();
+        } else if (isTransportStream(m_context.get())) {
+            facts.rate = firstPacketsRate();
         } else {
             facts.rate = statedFrameRate(video);
         }
@@ -201,8 +213,8 @@ std::optional<FFmpegFormat::PictureFacts> FFmpegFormat::readIndexedPictures() co
 double FFmpegFormat::firstPacketsRate() const
 {
     // Matroska's cues list keyframes only, and its blocks' stated durations
-    // may be anything (1 ms each): the rate is read from the first packets'
-    // times, once for every reader of the file.
+    // may be anything (1 ms each); MPEG-TS lists nothing: the rate is read
+    // from the first packets' times, once for every reader of the file.
     const std::shared_ptr<FileDecodingNotes> notes = m_path.isEmpty() ? nullptr : FileDecodingNotes::forFile(m_path);
     if (notes) {
         if (const std::optional<double> known = notes->frameRate())

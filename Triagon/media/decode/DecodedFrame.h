@@ -24,6 +24,7 @@ struct DecodedFrame
             av_frame_unref(picture.get());
         timestamp = AV_NOPTS_VALUE;
         end = AV_NOPTS_VALUE;
+        endStated = false;
         isFirst = false;
         damaged = false;
     }
@@ -31,6 +32,7 @@ struct DecodedFrame
     FFmpegFramePtr picture;            // null only when it could not be allocated
     qint64 timestamp = AV_NOPTS_VALUE; // when it is shown, in stream ticks
     qint64 end = AV_NOPTS_VALUE;       // when its duration runs out
+    bool endStated = false;            // its duration is the container's, not one step at the frame rate
     bool isFirst = false;              // it is the stream's first frame
     bool damaged = false;              // FFmpegVideoDecoder::frameIsDamaged()
 };

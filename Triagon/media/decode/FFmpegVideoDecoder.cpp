@@ -119,6 +119,11 @@ qint64 FFmpegVideoDecoder::durationOf(const AVFrame *frame) const
     return duration > 0 ? duration : frameDurationTicks();
 }
 
+bool FFmpegVideoDecoder::durationStated(const AVFrame *frame)
+{
+    return packetDuration(frame) > 0;
+}
+
 double FFmpegVideoDecoder::frameTime() const
 {
     return m_hasFrame ? m_format.toSeconds(m_current.timestamp, stream()) : 0;
@@ -157,9 +162,13 @@ qint64 FFmpegVideoDecoder::frameEndTimestamp() const
     if (m_hasPending)
         return m_pending.timestamp > m_current.timestamp ? m_pending.timestamp : AV_NOPTS_VALUE;
     // At the end of the stream (unless the end is only where decoding was
-    // told to stop) the last frame lasts its duration.
+    // told to stop) the last frame lasts its duration. Before that a frame
+    // ends where the next one starts: a duration the container states is
+    // taken for that once durations were seen to hold; a frame that states
+    // none (WebM blocks without durations) is given one step at the rate,
+    // which in a file whose pictures step unevenly runs into the next frame.
     const bool last = atEnd() && !m_lastDecoded;
-    return last || (m_durationsHeld && !m_durationOverran) ? m_current.end : AV_NOPTS_VALUE;
+    return last || (m_current.endStated && m_durationsHeld && !m_durationOverran) ? m_current.end : AV_NOPTS_VALUE;
 }
 
 bool FFmpegVideoDecoder::covers(qint64 timestamp) const
@@ -179,25 +188,21 @@ void FFmpegVideoDecoder::setSkipNonReference(bool skip)
     if (!m_codec || skip == m_skipping)
         return;
     m_skipping = skip;
-    m_codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     if (skip)
         m_hasPrevious = false;
     else
         m_uncertainOutputs = uncertainOutputsAfterSkipping + pipelineDelayFrames();
+    updatePacketFilter();
 }
 
 void FFmpegVideoDecoder::setWantedFrames(std::function<bool(qint64 timestamp)> wanted)
 {
     const bool was = bool(m_wanted);
     m_wanted = std::move(wanted);
-    if (m_wanted) {
+    if (m_wanted)
         m_hasPrevious = false;
-    } else {
-        if (m_codec)
-            m_codec->skip_frame = m_skipping ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-        if (was)
-            m_uncertainOutputs = uncertainOutputsAfterSkipping + pipelineDelayFrames();
-    }
+    else if (was)
+        m_uncertainOutputs = uncertainOutputsAfterSkipping + pipelineDelayFrames();
     updatePacketFilter();
 }
 
@@ -209,7 +214,9 @@ void FFmpegVideoDecoder::setLastDecoded(std::optional<qint64> timestamp)
 
 void FFmpegVideoDecoder::updatePacketFilter()
 {
-    if (!m_wanted && !m_lastDecoded) {
+    if (m_codec && !m_skipping && !m_wanted)
+        m_codec->skip_frame = AVDISCARD_DEFAULT;
+    if (!m_skipping && !m_wanted && !m_lastDecoded) {
         m_packetFilter = {};
         return;
     }
@@ -217,10 +224,13 @@ void FFmpegVideoDecoder::updatePacketFilter()
         // Decoding times only grow: every later packet is shown after this one's decoding time.
         if (m_lastDecoded && packet.dts != AV_NOPTS_VALUE && packet.dts > *m_lastDecoded)
             return false;
-        if (m_wanted) {
-            const bool wantedFrame = packet.pts == AV_NOPTS_VALUE || m_wanted(packet.pts);
-            m_codec->skip_frame = m_skipping || !wantedFrame ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-        }
+        // A packet without a presentation time (AVI's, whose frames are
+        // timed by the packet that was sent when they came out) is always
+        // decoded: a frame skipped there would shift the times of every
+        // frame after it onto its neighbour's picture.
+        const bool timed = packet.pts != AV_NOPTS_VALUE;
+        const bool skip = timed && (m_skipping || (m_wanted && !m_wanted(packet.pts)));
+        m_codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         return true;
     };
 }
@@ -382,13 +392,14 @@ bool FFmpegVideoDecoder::timeReceived()
     }
     m_received.timestamp = timestamp;
     m_received.end = timestamp + durationOf(frame);
+    m_received.endStated = durationStated(frame);
     // Decoding from the start of the stream, right after opening.
     const bool freshStart = !m_hasFrame && m_position != AV_NOPTS_VALUE;
     m_received.isFirst = freshStart || isFirstFrameOfStream(frame);
     const bool follows = m_hasFrame && !m_skipping && !m_wanted && m_uncertainOutputs == 0;
     if (m_uncertainOutputs > 0)
         --m_uncertainOutputs;
-    if (follows) {
+    if (follows && m_current.endStated) {
         if (timestamp < m_current.end)
             m_durationOverran = true;
         else

@@ -21,9 +21,9 @@
 // (it may move between threads between calls).
 //
 // The frame on show at a time t is the last frame whose presentation time is
-// at or before t; a frame lasts until the next one starts (its duration from
-// the container, else one frame at the nominal rate). Before the first frame
-// the first frame is on show, past the last one the last.
+// at or before t; a frame lasts until the next one starts (the last one its
+// duration from the container, else one frame at the nominal rate). Before
+// the first frame the first frame is on show, past the last one the last.
 class FFmpegVideoDecoder
 {
 public:
@@ -138,7 +138,9 @@ public:
 
     // Frames that no other frame refers to are not decoded while set
     // (they come out of decodeNextFrame() no more); the frame before the
-    // current one is then no longer known.
+    // current one is then no longer known. Packets without a presentation
+    // time are decoded all the same (their frames are timed by their place
+    // in the output: one skipped would shift the times of the rest).
     void setSkipNonReference(bool skip);
     bool isSkipping() const { return m_skipping; }
     // While set, frames that no other frame refers to are decoded only when
@@ -173,10 +175,12 @@ public:
     // Where the current frame stops being on show, once that is known: the
     // next frame's start when the next frame was decoded (backUp()), else
     // the end of its duration for the last frame of the stream and for a
-    // stream whose durations were seen to hold; AV_NOPTS_VALUE otherwise.
-    // Durations do not always hold: a container's (fragmented MP4) and one
-    // at the nominal rate (variable-rate WebM) may run past the start of
-    // the next frame.
+    // frame whose container states its duration in a stream whose durations
+    // were seen to hold; AV_NOPTS_VALUE otherwise. Durations do not always
+    // hold: a container's (fragmented MP4) may run past the start of the
+    // next frame, and a frame that states none (WebM blocks without
+    // durations) is given one at the nominal rate, which a frame shorter
+    // than the usual step overruns.
     qint64 frameEndTimestamp() const;
     // The timestamp of the frame decoded right before the current one when
     // the two follow each other in the stream (decoded in one run, nothing
@@ -280,6 +284,8 @@ private:
     // decoder then needs a seek before it decodes further.
     bool decodeOnlyNextPacket(QString *error);
     qint64 durationOf(const AVFrame *frame) const;
+    // Whether the frame's duration is the container's (else durationOf() guesses one step).
+    static bool durationStated(const AVFrame *frame);
     bool isFirstFrameOfStream(const AVFrame *frame) const;
 
     FFmpegFormat m_format;

@@ -33,6 +33,9 @@ TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
          "-video_track_timescale 600 -bsf:v setts=ts=TS+if(gte(N\\,30)\\,1\\,0)",
          "", 0, false, 30},
         {"init.mp4", "30", 30, "-c:v libx264 -preset ultrafast -movflags frag_keyframe+empty_moov", "", 0, true, 0},
+        // MPEG-TS whose pictures step 0.04 s while the timing its H.264
+        // states (and FFmpeg's average from it) is 24 a second.
+        {"broadcast.mts", "25", 50, "-c:v libx264 -preset ultrafast -bsf:v h264_metadata=tick_rate=48 -f mpegts", "", 0, false, 25},
     };
     QTemporaryDir dir;
     for (const auto &test : cases) {
@@ -60,7 +63,9 @@ TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
             // The rate the header claims is another (its average, or its time scale).
             FFmpegFormat format;
             ASSERT_TRUE(format.open(path));
-            ASSERT_GT(std::abs(FFmpegFormat::statedFrameRate(format.videoStream()) - test.expected), 0.01);
+            const AVStream *video = format.videoStream();
+            const AVRational claimed = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+            ASSERT_GT(std::abs(av_q2d(claimed) - test.expected), 0.01);
         }
 
         EXPECT_NEAR(MediaProbe::probeClip(path).frameRate, test.expected, 1e-9);

@@ -1,0 +1,114 @@
+// When each decoded frame is on show: a frame lasts until the next one
+// starts, whatever duration it is given, and every frame keeps its own time
+// when the frames nobody sees are skipped on the way to a target.
+#include "media/decode/FFmpegVideoDecoder.h"
+#include "media/playback/VideoPlayer.h"
+#include "support/FileBytes.h"
+#include "support/FrameNumberStrip.h"
+#include "support/PlayerWaits.h"
+#include "support/TestMedia.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const QSize pictureSize(160, 90);
+
+// Every frame of the file decoded in order: its frame number by its start.
+std::map<qint64, int> framesInOrder(const QString &path)
+{
+    std::map<qint64, int> frames;
+    FFmpegVideoDecoder decoder;
+    EXPECT_TRUE(decoder.open(path, 1));
+    while (decoder.decodeNextFrame())
+        frames[decoder.frameTimestamp()] = FrameNumberStrip::read(decoder.frameImage(pictureSize));
+    return frames;
+}
+
+QStringList picture(int frames)
+{
+    return QStringLiteral("-f lavfi -i testsrc=size=320x180:rate=30 -frames:v %1 -vf %2")
+        .arg(frames)
+        .arg(FrameNumberStrip::filter())
+        .split(' ');
+}
+
+} // namespace
+
+TEST(FrameTimes, AFrameWithoutItsOwnDurationEndsWhereTheNextStarts)
+{
+    // A browser's recording: WebM written to a pipe whose blocks state no
+    // duration and whose pictures step unevenly (every fifth one comes 19 ms
+    // late, so that the one before it lasts 52 ms and it lasts 14 ms).
+    QTemporaryDir dir;
+    const QString even = dir.filePath(QStringLiteral("even.webm"));
+    const QString path = dir.filePath(QStringLiteral("uneven.webm"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(picture(60) + TestMedia::words("-c:v libvpx -deadline realtime -g 30") << even));
+    ASSERT_TRUE(
+        TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), even}
+                                 + TestMedia::words("-c copy -bsf:v setts=ts=TS+if(eq(mod(N\\,5)\\,1)\\,19\\,0) -seekable 0 -f webm")
+                             << path));
+    // The header's default duration, which blocks without their own take,
+    // becomes a Void element of the same size.
+    ASSERT_TRUE(FileBytes::patch(path, [](QByteArray &bytes) {
+        const qsizetype at = bytes.indexOf(QByteArray::fromHex("23E38384"));
+        if (at < 0)
+            return false;
+        bytes.replace(at, 8, QByteArray::fromHex("EC86000000000000"));
+        return true;
+    }));
+    const std::map<qint64, int> frames = framesInOrder(path);
+    ASSERT_EQ(frames.size(), 60u);
+
+    // Swept from start to end as the pointer crosses a card: asked just after
+    // each frame starts, the decoder shows that frame.
+    FFmpegVideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(path, 1));
+    for (auto frame = frames.begin(); frame != frames.end(); ++frame) {
+        const double seconds = decoder.toSeconds(frame->first) + 0.002;
+        ASSERT_TRUE(decoder.seekExact(seconds)) << seconds;
+        EXPECT_EQ(decoder.frameTimestamp(), frame->first) << seconds;
+        EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frame->second) << seconds;
+        // Its end is known only once the next frame is.
+        const auto next = std::next(frame);
+        if (next != frames.end() && decoder.frameEndTimestamp() != AV_NOPTS_VALUE) {
+            EXPECT_EQ(decoder.frameEndTimestamp(), next->first) << seconds;
+        }
+    }
+}
+
+TEST(FrameTimes, FramesTimedByTheirPlaceInTheOutputKeepTheirTimesWhenOthersAreSkipped)
+{
+    // AVI stores no presentation times: the decoder times its H.264 frames
+    // with B-frames by the packet sent as each comes out. One keyframe, so
+    // that every landing decodes on from the start, skipping the frames
+    // nobody sees on the way.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bframes.avi"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(picture(90) + TestMedia::words("-c:v libx264 -preset medium -bf 3 -g 300") << path));
+    const std::map<qint64, int> frames = framesInOrder(path);
+    ASSERT_EQ(frames.size(), 90u);
+
+    // Each frame that comes out, while frames are skipped and after, is the
+    // one decoded in order at its time.
+    FFmpegVideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(path, 1));
+    decoder.setSkipNonReference(true);
+    for (int count = 0; decoder.decodeNextFrame(); ++count) {
+        if (count == 40)
+            decoder.setSkipNonReference(false);
+        ASSERT_TRUE(frames.count(decoder.frameTimestamp())) << decoder.frameTimestamp();
+        EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frames.at(decoder.frameTimestamp())) << decoder.frameTimestamp();
+    }
+
+    // The full player's landings far into the file skip on the way.
+    const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), pictureSize);
+    for (const double seconds : {2.5, 1.7, 2.9}) {
+        ASSERT_TRUE(PlayerWaits::seekAndWait(*player, seconds));
+        const auto on = std::prev(frames.upper_bound(decoder.toTimestamp(player->currentFrameTime())));
+        EXPECT_EQ(FrameNumberStrip::read(player->currentFrame()), on->second) << seconds;
+    }
+}
