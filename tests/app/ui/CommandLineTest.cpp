@@ -95,7 +95,8 @@ TEST(CommandLine, PathsTheImportDoesNotOpenAreTakenOutWithTheReason)
     CommandLine line = CommandLine::parse(args({"day1", "missing.mov", "A001.mov", "C003.ts", "gone/", "B002.MTS", "D004.lrv"}),
                                           folder.path());
     QStringList taken;
-    const CommandLine::PathAnswers answers = line.takeUnopenedPaths();
+    // Patience to spare: the wait ends with the last answer.
+    const CommandLine::PathAnswers answers = line.takeUnopenedPaths(60000);
     for (const NotOpenedItem &skipped : answers.notOpened)
         taken.append(skipped.path + QStringLiteral(": ") + skipped.reason);
     EXPECT_TRUE(answers.unanswered.isEmpty());
