@@ -19,14 +19,14 @@ QStringList extensionList()
     return extensions;
 }
 
-QString names(const QStringList &paths)
+QString names(const QList<NotOpenedItem> &items)
 {
     QStringList listed;
-    for (const QString &path : paths.mid(0, NotOpenedItems::namesListed))
-        listed.append(FileName::lastComponent(path));
+    for (const NotOpenedItem &item : items.mid(0, NotOpenedItems::namesListed))
+        listed.append(FileName::lastComponent(item.path));
     QString text = listed.join(QStringLiteral(", "));
-    if (paths.size() > NotOpenedItems::namesListed)
-        text += QStringLiteral(" and %1 more").arg(paths.size() - NotOpenedItems::namesListed);
+    if (items.size() > NotOpenedItems::namesListed)
+        text += QStringLiteral(" and %1 more").arg(items.size() - NotOpenedItems::namesListed);
     return text;
 }
 
@@ -37,26 +37,27 @@ QString NotOpenedItems::reason(const QString &path)
     // Links are followed, as a drop follows them.
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("no such file or folder");
+        return noSuchItem();
     if (info.isDir() || hasSupportedVideoExtension(path))
         return QString();
     return QStringLiteral("not a folder or a video file Triagon opens (%1)").arg(extensionList().join(QStringLiteral(", ")));
 }
 
-QString NotOpenedItems::summary(const QStringList &paths)
+QString NotOpenedItems::summary(const QList<NotOpenedItem> &items)
 {
-    const QString count = paths.size() == 1 ? QStringLiteral("1 item was") : QStringLiteral("%1 items were").arg(paths.size());
-    return QStringLiteral("%1 not opened: %2").arg(count, names(paths));
+    const QString count = items.size() == 1 ? QStringLiteral("1 item was") : QStringLiteral("%1 items were").arg(items.size());
+    return QStringLiteral("%1 not opened: %2").arg(count, names(items));
 }
 
-QString NotOpenedItems::details(const QStringList &paths)
+QString NotOpenedItems::details(const QList<NotOpenedItem> &items)
 {
     QStringList extensions = extensionList();
     const QString last = extensions.takeLast();
     QString text =
         QStringLiteral("Triagon opens folders and video files ending in %1 or %2.").arg(extensions.join(QStringLiteral(", ")), last);
-    QStringList missing;
-    std::copy_if(paths.begin(), paths.end(), std::back_inserter(missing), [](const QString &path) { return !QFileInfo::exists(path); });
+    QList<NotOpenedItem> missing;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(missing),
+                 [](const NotOpenedItem &item) { return item.reason == noSuchItem(); });
     if (!missing.isEmpty())
         text += QStringLiteral(" Not found: %1.").arg(names(missing));
     return text;

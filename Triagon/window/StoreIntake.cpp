@@ -5,6 +5,10 @@
 #include "library/ClipStore.h"
 #include "library/model/VideoExtensions.h"
 #include "window/ImportPanel.h"
+#include "window/NotOpenedItems.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 StoreIntake::StoreIntake(ClipStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
@@ -47,6 +51,56 @@ void StoreIntake::importDroppedItems(const QList<QUrl> &items)
                 qCInfo(sessionLogger).noquote() << QStringLiteral("Skipped %1: neither a folder nor a video file").arg(url.toLocalFile());
         }
     });
+}
+
+void StoreIntake::importLaunchedItems(const QList<QUrl> &items, std::function<void(const QList<NotOpenedItem> &)> notOpened)
+{
+    // The sort keeps the items in the session while their disk is asked.
+    m_store.importer()->sortItems(items, this, [this, notOpened = std::move(notOpened)](const ClipImporter::SortedItems &sorted) {
+        QStringList files;
+        for (const auto &[url, isFolder] : sorted) {
+            if (!isFolder)
+                files.append(url.toLocalFile());
+        }
+        // Why a file is not opened (it names nothing, or is no video file)
+        // asks its disk again: just answered, it answers at once as a rule,
+        // but it is never asked on the window's thread.
+        auto *watcher = new QFutureWatcher<QStringList>(this);
+        const QUuid generation = m_store.sessionGeneration();
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sorted, generation, notOpened] {
+            watcher->deleteLater();
+            // A session replaced meanwhile takes none of them, as the sort's would not.
+            if (generation != m_store.sessionGeneration())
+                return;
+            const QList<NotOpenedItem> skipped = importSortedLaunchItems(sorted, watcher->result());
+            if (!skipped.isEmpty() && notOpened)
+                notOpened(skipped);
+        });
+        watcher->setFuture(QtConcurrent::run([files] {
+            QStringList reasons;
+            for (const QString &file : files)
+                reasons.append(NotOpenedItems::reason(file));
+            return reasons;
+        }));
+    });
+}
+
+QList<NotOpenedItem> StoreIntake::importSortedLaunchItems(const QList<std::pair<QUrl, bool>> &sorted, const QStringList &fileReasons)
+{
+    QList<NotOpenedItem> skipped;
+    qsizetype file = 0;
+    for (const auto &[url, isFolder] : sorted) {
+        if (isFolder) {
+            importFolder(url);
+            continue;
+        }
+        const QString reason = fileReasons.value(file++);
+        if (reason.isEmpty())
+            importFile(url);
+        else
+            skipped.append({url.toLocalFile(), reason});
+    }
+    return skipped;
 }
 
 void StoreIntake::showImportPanel(ImportPanel &panel)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/NotOpenedItem.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -29,6 +31,13 @@ public:
     // as importFile, other files skipped (logged). Sorted off the window's
     // thread; the store is loading meanwhile.
     void importDroppedItems(const QList<QUrl> &items);
+    // The folders and files a launch named (its own, or one it handed over):
+    // sorted as dropped items are; then what is no folder is asked about,
+    // off the window's thread too, and a file that names nothing or is no
+    // video file is handed to `notOpened` (with why) instead of the store.
+    // A path whose disk did not answer the launch in time ends here too,
+    // once it does.
+    void importLaunchedItems(const QList<QUrl> &items, std::function<void(const QList<NotOpenedItem> &)> notOpened);
     // A dropped or chosen folder: becomes the source folder, then is imported
     // as a whole.
     void importFolder(const QUrl &folder);
@@ -59,6 +68,9 @@ Q_SIGNALS:
 
 private:
     void addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files);
+    // Imports the sorted launched items whose reasons say the import opens
+    // them (a folder has none to ask) and returns the others.
+    QList<NotOpenedItem> importSortedLaunchItems(const QList<std::pair<QUrl, bool>> &sorted, const QStringList &fileReasons);
     void runImportPanel(ImportPanel &panel);
 
     ClipStore &m_store;

@@ -14,6 +14,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 QString WindowSheets::resetReviewMessage(qsizetype clipCount)
 {
     // The plain count, also "all 1 clips".
@@ -160,11 +162,15 @@ SheetPresenter::Alert WindowSheets::notOpenedContent() const
             .buttons = {{.text = QStringLiteral("OK"), .role = QDialogButtonBox::RejectRole, .isDefault = true, .isEscape = true}}};
 }
 
-void WindowSheets::reportNotOpened(const QStringList &paths)
+void WindowSheets::reportNotOpened(const QList<NotOpenedItem> &items)
 {
-    for (const QString &path : paths) {
-        if (!m_notOpened.contains(path))
-            m_notOpened.append(path);
+    for (const NotOpenedItem &item : items) {
+        const auto named = std::find_if(m_notOpened.begin(), m_notOpened.end(),
+                                        [&](const NotOpenedItem &listed) { return listed.path == item.path; });
+        if (named == m_notOpened.end())
+            m_notOpened.append(item);
+        else if (!item.reason.isEmpty())
+            named->reason = item.reason;
     }
     if (m_notOpened.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "app/widgets/SheetPresenter.h"
 #include "markers/MarkerDetector.h"
+#include "window/NotOpenedItem.h"
 
 #include <QObject>
 #include <QString>
@@ -84,8 +85,9 @@ public:
     bool anyShown() const;
 
     // Names, in one alert, the items a launch gave that were not opened
-    // (absolute paths); a later report while it is up is added to it.
-    void reportNotOpened(const QStringList &paths);
+    // (absolute paths, with what is known of why); a later report while it
+    // is up is added to it.
+    void reportNotOpened(const QList<NotOpenedItem> &items);
     SheetPresenter::AlertBox *notOpenedAlert() const;
 
     // The numbering reset under review; its sheet is shown while there is one.
@@ -125,7 +127,7 @@ private:
 
     ContentView &m_window;
     std::optional<MarkerDetector::NumberingReset> m_numberingReset;
-    QStringList m_notOpened;
+    QList<NotOpenedItem> m_notOpened;
     Sheet m_organize;
     Sheet m_markerDetect;
     Sheet m_numberingReview;

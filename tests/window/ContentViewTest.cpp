@@ -415,7 +415,7 @@ TEST(ContentView, TheFirstTourWaitsForTheAlertOfItemsNotOpened)
 {
     TestWindow w(TestWindow::Tours::pending);
     QSignalSpy spy(&w.tours, &TourManager::activeTourChanged);
-    w.view->sheets()->reportNotOpened({QStringLiteral("/gone/A.ts")});
+    w.view->sheets()->reportNotOpened({{QStringLiteral("/gone/A.ts")}});
     QMessageBox *alert = w.view->sheets()->notOpenedAlert();
     ASSERT_NE(alert, nullptr);
     w.store.setClips({makeClip(QStringLiteral("/f/a.mov"))});

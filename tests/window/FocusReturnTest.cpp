@@ -230,7 +230,7 @@ TEST(FocusReturn, AfterTheAlertOfItemsNotOpenedTheTourTakesReturnAndEscape)
         TestWindow w(TestWindow::Tours::pending);
         w.view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.view.get()));
-        w.view->sheets()->reportNotOpened({QStringLiteral("/nonexistent/clip.mp4")});
+        w.view->sheets()->reportNotOpened({{QStringLiteral("/nonexistent/clip.mp4")}});
         w.store.setClips({makeClip(QStringLiteral("/footage/a.mov")), makeClip(QStringLiteral("/footage/b.mov"))});
         QDialog *alert = w.view->sheets()->notOpenedAlert();
         ASSERT_NE(alert, nullptr);

@@ -1,7 +1,5 @@
 #include "app/ui/CommandLine.h"
 
-#include "window/NotOpenedItems.h"
-
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -122,7 +120,8 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &work
                                                     "clips before editing. The folders and video files named are imported\n"
                                                     "as if dropped on the window; a Triagon already running takes them over.\n"
                                                     "A path that names nothing, or a file that is not a video file Triagon opens,\n"
-                                                    "is named on standard error and in the window's \"Items Not Opened\" alert."));
+                                                    "is named in the window's \"Items Not Opened\" alert, and on standard error\n"
+                                                    "when its disk answers within a second."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and end."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version and end."));
     parser.addOption(help);
@@ -169,16 +168,20 @@ int CommandLine::qtArgumentCount(int argc, const char *const *argv)
     return argc;
 }
 
-QList<CommandLine::Skipped> CommandLine::takeUnopenedPaths()
+CommandLine::PathAnswers CommandLine::takeUnopenedPaths(int patienceMs)
 {
-    QList<Skipped> skipped;
+    const QList<std::optional<QString>> reasons = LaunchPathCheck::ask(paths, patienceMs);
+    PathAnswers answers;
     QStringList opened;
-    for (const QString &path : std::as_const(paths)) {
-        if (const QString reason = NotOpenedItems::reason(path); reason.isEmpty())
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        if (!reasons.at(i))
+            answers.unanswered.append(path);
+        if (!reasons.at(i) || reasons.at(i)->isEmpty())
             opened.append(path);
         else
-            skipped.append({path, reason});
+            answers.notOpened.append({path, *reasons.at(i)});
     }
     paths = opened;
-    return skipped;
+    return answers;
 }

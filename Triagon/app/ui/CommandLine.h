@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/ui/LaunchPathCheck.h"
+#include "window/NotOpenedItem.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,19 +29,24 @@ struct CommandLine
     // and cleaned, in the order given.
     QStringList paths;
 
-    // A path named that the import would not open, and why.
-    struct Skipped
+    // What the launch learnt of its paths in time.
+    struct PathAnswers
     {
-        QString path;
-        QString reason;
+        // The paths the import would not open, and why.
+        QList<NotOpenedItem> notOpened;
+        // The paths whose disk did not answer in time; still in `paths`.
+        QStringList unanswered;
     };
 
     // Takes the paths the import does not open out of `paths` and returns
     // them: those that name nothing (a drop never holds one, but a mistyped
     // name would otherwise become a clip without a file) and files that are
     // neither folders nor video files it opens. The launch names them
-    // instead of dropping them without a word.
-    QList<Skipped> takeUnopenedPaths();
+    // instead of dropping them without a word. The disks are asked off this
+    // thread, for `patienceMs` at most: a path not answered by then stays,
+    // and the import sorts it (and names it, if it opens nothing) once its
+    // disk answers.
+    PathAnswers takeUnopenedPaths(int patienceMs = LaunchPathCheck::patienceMs);
 
     // `arguments` as QCoreApplication::arguments() gives them (the program
     // first); needs a QCoreApplication.

@@ -28,14 +28,37 @@ QStringList absolutePaths(const QJsonValue &list)
     return paths;
 }
 
+// The items not opened, with the reasons beside them where the sender gave
+// them (the same number, in the same order).
+QList<NotOpenedItem> notOpenedItems(const QJsonObject &request)
+{
+    const QJsonArray paths = request.value(QStringLiteral("notOpened")).toArray();
+    const QJsonArray reasons = request.value(QStringLiteral("notOpenedReasons")).toArray();
+    QList<NotOpenedItem> items;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths.at(i).toString();
+        if (QDir::isAbsolutePath(path))
+            items.append({QDir::cleanPath(path), reasons.size() == paths.size() ? reasons.at(i).toString() : QString()});
+    }
+    return items;
+}
+
 } // namespace
 
 QByteArray HandOverRequest::line() const
 {
     QJsonObject request;
     request.insert(QStringLiteral("paths"), QJsonArray::fromStringList(paths));
-    if (!notOpened.isEmpty())
-        request.insert(QStringLiteral("notOpened"), QJsonArray::fromStringList(notOpened));
+    if (!notOpened.isEmpty()) {
+        QJsonArray paths;
+        QJsonArray reasons;
+        for (const NotOpenedItem &item : notOpened) {
+            paths.append(item.path);
+            reasons.append(item.reason);
+        }
+        request.insert(QStringLiteral("notOpened"), paths);
+        request.insert(QStringLiteral("notOpenedReasons"), reasons);
+    }
     if (!activationToken.isEmpty())
         request.insert(QStringLiteral("activationToken"), QString::fromUtf8(activationToken));
     if (confirm)
@@ -56,7 +79,7 @@ std::optional<HandOverRequest> HandOverRequest::fromLine(const QByteArray &line)
         return std::nullopt;
     const QJsonObject object = document.object();
     return HandOverRequest{.paths = absolutePaths(object.value(QStringLiteral("paths"))),
-                           .notOpened = absolutePaths(object.value(QStringLiteral("notOpened"))),
+                           .notOpened = notOpenedItems(object),
                            .activationToken = object.value(QStringLiteral("activationToken")).toString().toUtf8(),
                            .confirm = object.value(QStringLiteral("confirm")).toBool()};
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "window/NotOpenedItem.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +24,10 @@ struct HandOverRequest
 {
     // Folders and video files to import (absolute).
     QStringList paths{};
-    // What the launch named that is not imported, to be named in the window.
-    QStringList notOpened{};
+    // What the launch named that is not imported, to be named in the
+    // window: the paths, and beside them (for the alert, which asks no disk)
+    // why; earlier launches send the paths alone.
+    QList<NotOpenedItem> notOpened{};
     QByteArray activationToken{};
     // Whether the sender waits for "ready" and then says "go".
     bool confirm = true;

@@ -109,7 +109,7 @@ Q_SIGNALS:
     // A later launch handed over to this process: its window comes to the
     // front (with `activationToken`, when the desktop gave one), `paths` are
     // imported and `notOpened` named.
-    void activationRequested(const QStringList &paths, const QByteArray &activationToken, const QStringList &notOpened);
+    void activationRequested(const QStringList &paths, const QByteArray &activationToken, const QList<NotOpenedItem> &notOpened);
 
 private:
     enum class Delivery {

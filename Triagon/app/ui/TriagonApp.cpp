@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 TriagonApp::TriagonApp(QObject *parent)
     : QObject(parent), m_engines(std::make_unique<MediaEngines>()), m_store(std::make_unique<ClipStore>()),
@@ -113,7 +114,7 @@ void TriagonApp::finishLaunch(bool restored)
     importPendingPaths();
 }
 
-void TriagonApp::importPaths(const QStringList &paths, const QStringList &notOpened)
+void TriagonApp::importPaths(const QStringList &paths, const QList<NotOpenedItem> &notOpened)
 {
     // A folder "Show in File Manager" just gave the desktop's folder handler
     // may come straight back here (the handler starts Triagon): it was to be
@@ -133,16 +134,24 @@ void TriagonApp::importPendingPaths()
         for (const QString &path : std::as_const(m_pendingPaths))
             urls.append(QUrl::fromLocalFile(path));
         m_pendingPaths.clear();
-        m_window->contentView()->importDroppedURLs(urls);
+        // The window's intake goes with the window, before this object.
+        m_window->contentView()->intake().importLaunchedItems(urls, [this](const QList<NotOpenedItem> &items) { reportNotOpened(items); });
     }
-    if (!m_pendingNotOpened.isEmpty()) {
-        qCInfo(sessionLogger).noquote() << QStringLiteral("Not opened: %1").arg(m_pendingNotOpened.join(QStringLiteral(", ")));
-        m_window->contentView()->sheets()->reportNotOpened(m_pendingNotOpened);
-        m_pendingNotOpened.clear();
-    }
+    reportNotOpened(std::exchange(m_pendingNotOpened, {}));
 }
 
-void TriagonApp::takeOverLaunch(const QStringList &paths, const QByteArray &activationToken, const QStringList &notOpened)
+void TriagonApp::reportNotOpened(const QList<NotOpenedItem> &items)
+{
+    if (items.isEmpty() || !m_window)
+        return;
+    QStringList paths;
+    for (const NotOpenedItem &item : items)
+        paths.append(item.path);
+    qCInfo(sessionLogger).noquote() << QStringLiteral("Not opened: %1").arg(paths.join(QStringLiteral(", ")));
+    m_window->contentView()->sheets()->reportNotOpened(items);
+}
+
+void TriagonApp::takeOverLaunch(const QStringList &paths, const QByteArray &activationToken, const QList<NotOpenedItem> &notOpened)
 {
     if (m_window) {
         // Qt's Wayland platform asks the compositor for the focus with this

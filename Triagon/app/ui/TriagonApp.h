@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/MainWindow.h"
+#include "window/NotOpenedItem.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -56,14 +57,15 @@ public:
     // the window does, once the launch restore has finished: paths given
     // before that wait for it, so that the restored session does not replace
     // them. What the launch named but the import does not open
-    // (`notOpened`) is named in the window then. A folder that "Show in File
-    // Manager" just gave the desktop's folder handler, coming back from it,
-    // is not imported: the window says it could not be shown.
-    void importPaths(const QStringList &paths, const QStringList &notOpened = {});
+    // (`notOpened`) is named in the window then, and so is a path that
+    // turns out to open nothing once its disk answers. A folder that "Show
+    // in File Manager" just gave the desktop's folder handler, coming back
+    // from it, is not imported: the window says it could not be shown.
+    void importPaths(const QStringList &paths, const QList<NotOpenedItem> &notOpened = {});
     // A later launch handed over to this one: the window comes to the front,
     // with the desktop's activation token when it gave one, and the paths
     // are imported.
-    void takeOverLaunch(const QStringList &paths, const QByteArray &activationToken, const QStringList &notOpened = {});
+    void takeOverLaunch(const QStringList &paths, const QByteArray &activationToken, const QList<NotOpenedItem> &notOpened = {});
 
     // Runs the event loop until the application quits (the session is
     // saved then, see saveOnTerminate) and returns its status. What is left
@@ -99,6 +101,8 @@ private:
     void finishLaunch(bool restored);
     void applyStartupDefaults();
     void importPendingPaths();
+    // Logs the items and names them in the window's alert.
+    void reportNotOpened(const QList<NotOpenedItem> &items);
     // Centres `window` over the main window, wholly on its screen.
     void placeOverMainWindow(QWidget *window) const;
 
@@ -114,7 +118,7 @@ private:
     QPointer<QWidget> m_settingsWindow;
 
     QStringList m_pendingPaths;
-    QStringList m_pendingNotOpened;
+    QList<NotOpenedItem> m_pendingNotOpened;
     QString m_desktopStyle;
     QPalette m_desktopPalette;
     bool m_started = false;

@@ -2,6 +2,7 @@
 #include "app/ui/CommandLine.h"
 #include "app/ui/DisplayGuard.h"
 #include "app/ui/HandOverProblem.h"
+#include "app/ui/LaunchPathCheck.h"
 #include "app/ui/LogFile.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/QuitWatchdog.h"
@@ -41,6 +42,20 @@ void printNotHandedOver(const QStringList &paths, const QString &why)
         print(stderr, QStringLiteral("triagon: not handed over to the running Triagon (%1): %2\n").arg(why, path));
 }
 
+// The status a launch that opens no window ends with. A thread still asking
+// a disk about one of its paths must not find what it touches destroyed
+// under it when the call returns: then the program ends at once (as far as
+// the kernel lets it; a look-up the disk has in hand keeps it until then).
+int endLaunch(int status)
+{
+    LogFile::uninstall();
+    if (DetachedThreads::running() > 0) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
+}
+
 // Says why the launch cannot hand over, on standard error and in an alert,
 // and gives the launch's status once the alert is dismissed.
 int reportProblem(const HandOverProblem &problem, const QStringList &paths)
@@ -48,8 +63,7 @@ int reportProblem(const HandOverProblem &problem, const QStringList &paths)
     qCCritical(sessionLogger).noquote() << problem.cause << problem.remedy;
     printNotHandedOver(paths, problem.pathsReason);
     QMessageBox::warning(nullptr, QStringLiteral("Triagon Is Already Running"), problem.alertText());
-    LogFile::uninstall();
-    return 1;
+    return endLaunch(1);
 }
 
 } // namespace
@@ -82,23 +96,28 @@ int main(int argc, char **argv)
         break;
     }
     // Named here, on a first launch and a hand-over alike, and in the window.
-    QStringList notOpened;
-    for (const CommandLine::Skipped &skipped : line.takeUnopenedPaths()) {
+    // A path whose disk does not answer within a second is handed on as one
+    // to open: the import names it, once its disk answers, if it opens nothing.
+    const CommandLine::PathAnswers answers = line.takeUnopenedPaths();
+    for (const NotOpenedItem &skipped : answers.notOpened)
         print(stderr, QStringLiteral("triagon: skipped %1: %2\n").arg(skipped.path, skipped.reason));
-        notOpened.append(skipped.path);
-    }
 
     // Qt takes its own options out of what it is given; after "--" they are paths.
     int qtArgc = CommandLine::qtArgumentCount(argc, argv);
     const std::unique_ptr<QApplication> application = DisplayGuard::openApplication(qtArgc, argv);
     setApplicationNames();
     LogFile::install();
+    for (const QString &path : answers.unanswered)
+        qCInfo(sessionLogger).noquote() << QStringLiteral(
+                                               "The disk of %1 did not answer within %2 ms; it is handed on to be sorted when it does")
+                                               .arg(path)
+                                               .arg(LaunchPathCheck::patienceMs);
 
     // A second process on the same session would save over this one's edits:
     // a later launch hands its paths to the running one, which brings its
     // window to the front, and ends.
     SingleInstance instance(SingleInstance::sessionFolder());
-    const HandOverRequest request{.paths = line.paths, .notOpened = notOpened, .activationToken = activationToken};
+    const HandOverRequest request{.paths = line.paths, .notOpened = answers.notOpened, .activationToken = activationToken};
     switch (instance.claim(SingleInstance::defaultPatienceMs, request)) {
     case SingleInstance::Claim::primary:
         break;
@@ -107,30 +126,26 @@ int main(int argc, char **argv)
         // No window of this process will show: the desktop's launch feedback
         // (a busy pointer) ends here.
         StartupFeedback::end(startupId);
-        LogFile::uninstall();
-        return 0;
+        return endLaunch(0);
     case SingleInstance::Claim::activatedOnly:
         qCWarning(sessionLogger, "An earlier version of Triagon is running with this session; it came to the front but takes no paths");
         printNotHandedOver(line.paths, QStringLiteral("it is an earlier version that takes no paths"));
         StartupFeedback::end(startupId);
-        LogFile::uninstall();
-        return line.paths.isEmpty() ? 0 : 1;
+        return endLaunch(line.paths.isEmpty() ? 0 : 1);
     case SingleInstance::Claim::noAnswer:
         qCCritical(sessionLogger, "Triagon is already running with this session but did not answer");
         printNotHandedOver(line.paths, QStringLiteral("it did not answer"));
         QMessageBox::warning(nullptr, QStringLiteral("Triagon Is Already Running"),
                              QStringLiteral("Triagon is already open with this session but does not respond. "
                                             "Wait until it responds or quit it, then open Triagon again."));
-        LogFile::uninstall();
-        return 1;
+        return endLaunch(1);
     case SingleInstance::Claim::unreachable:
         return reportProblem(HandOverProblem::noPrivateFolder(instance.socketFolder()), line.paths);
     case SingleInstance::Claim::elsewhere:
         return reportProblem(HandOverProblem::otherRuntimeFolder(instance.serverName(), instance.holderSocket()), line.paths);
     case SingleInstance::Claim::refused:
         printNotHandedOver(line.paths, QStringLiteral("its socket is another user's"));
-        LogFile::uninstall();
-        return 1;
+        return endLaunch(1);
     }
 
     // Quitting saves the session first, then gives the session up for the
@@ -143,7 +158,7 @@ int main(int argc, char **argv)
         TriagonApp app;
         QObject::connect(&instance, &SingleInstance::activationRequested, &app, &TriagonApp::takeOverLaunch);
         // Imported once the saved session is back.
-        app.importPaths(line.paths, notOpened);
+        app.importPaths(line.paths, answers.notOpened);
         app.start();
         status = app.exec();
         instance.release();

@@ -95,8 +95,11 @@ TEST(CommandLine, PathsTheImportDoesNotOpenAreTakenOutWithTheReason)
     CommandLine line = CommandLine::parse(args({"day1", "missing.mov", "A001.mov", "C003.ts", "gone/", "B002.MTS", "D004.lrv"}),
                                           folder.path());
     QStringList taken;
-    for (const CommandLine::Skipped &skipped : line.takeUnopenedPaths())
+    // Patience to spare: the wait ends with the last answer.
+    const CommandLine::PathAnswers answers = line.takeUnopenedPaths(60000);
+    for (const NotOpenedItem &skipped : answers.notOpened)
         taken.append(skipped.path + QStringLiteral(": ") + skipped.reason);
+    EXPECT_TRUE(answers.unanswered.isEmpty());
     const QString in = folder.path() + QLatin1Char('/');
     const QString notVideo = QStringLiteral(": not a folder or a video file Triagon opens (.avi, .m4v, .mkv, .mov, .mp4, .mts, .webm)");
     const QString missing = QStringLiteral(": no such file or folder");

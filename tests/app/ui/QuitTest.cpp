@@ -316,7 +316,7 @@ TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
         {"Keyboard Shortcuts", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowKeyboardShortcuts(true); }},
         {"Start a new session?", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowResetConfirm(true); }},
         {"Items Not Opened",
-         [](TriagonApp &a) { a.mainWindow()->contentView()->sheets()->reportNotOpened({QStringLiteral("/gone/x.ts")}); }},
+         [](TriagonApp &a) { a.mainWindow()->contentView()->sheets()->reportNotOpened({{QStringLiteral("/gone/x.ts")}}); }},
         {"About Triagon", [](TriagonApp &a) { a.mainWindow()->commands()->aboutAction()->trigger(); }},
         {"Settings", [](TriagonApp &a) { a.mainWindow()->commands()->settingsAction()->trigger(); }},
     };

@@ -63,6 +63,43 @@ bool waitsOnDisk(qint64 pid)
     return false;
 }
 
+// Our slow FUSE disk over the folder `back` (THR_ settings in `profile`),
+// at `mountPoint`; stalled by stopping it, pulled out when it goes.
+class SlowDisk
+{
+public:
+    SlowDisk(const QString &back, const QString &mountPoint, const QMap<QString, QString> &profile = {}) : m_mountPoint(mountPoint)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("THR_BACK"), back);
+        for (auto setting = profile.begin(); setting != profile.end(); ++setting)
+            environment.insert(setting.key(), setting.value());
+        m_disk.setProcessEnvironment(environment);
+        QDir().mkpath(mountPoint);
+        m_disk.start(slowDiskBinary, {QStringLiteral("-f"), mountPoint});
+    }
+    ~SlowDisk() { pull(); }
+
+    // Up, once `name` under it answers.
+    bool waitUntilMounted(const QString &name) const
+    {
+        return QTest::qWaitFor([&] { return QFileInfo::exists(m_mountPoint + QLatin1Char('/') + name); }, waitMs);
+    }
+    void stall() { ::kill(pid_t(m_disk.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_disk.processId()), SIGCONT); }
+    // Whatever still waits on it fails.
+    void pull()
+    {
+        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+        m_disk.kill();
+        m_disk.waitForFinished(waitMs);
+    }
+
+private:
+    QString m_mountPoint;
+    QProcess m_disk;
+};
+
 class SecondLaunch : public ::testing::Test
 {
 protected:
@@ -428,21 +465,11 @@ TEST_F(SecondLaunch, QuittingWithAReadTheDiskHoldsLetsTheNextLaunchStartAtOnce)
     // file for a minute: the card's poster's read stays in its hands.
     const QString back = home.filePath(QStringLiteral("back"));
     const QString mountPoint = home.filePath(QStringLiteral("disk"));
-    ASSERT_TRUE(QDir().mkpath(back) && QDir().mkpath(mountPoint));
+    ASSERT_TRUE(QDir().mkpath(back));
     TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), back, QStringLiteral("A001.mp4"));
-    QProcess disk;
-    QProcessEnvironment diskEnvironment = QProcessEnvironment::systemEnvironment();
-    diskEnvironment.insert(QStringLiteral("THR_BACK"), back);
-    diskEnvironment.insert(QStringLiteral("THR_BW"), QStringLiteral("30e6"));
-    diskEnvironment.insert(QStringLiteral("THR_SEEK_US"), QStringLiteral("60000000"));
-    disk.setProcessEnvironment(diskEnvironment);
-    disk.start(slowDiskBinary, {QStringLiteral("-f"), mountPoint});
-    const auto unmount = qScopeGuard([&] {
-        ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-        disk.kill();
-        disk.waitForFinished(waitMs);
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(mountPoint + QStringLiteral("/A001.mp4")); }, waitMs));
+    SlowDisk disk(back, mountPoint,
+                  {{QStringLiteral("THR_BW"), QStringLiteral("30e6")}, {QStringLiteral("THR_SEEK_US"), QStringLiteral("60000000")}});
+    ASSERT_TRUE(disk.waitUntilMounted(QStringLiteral("A001.mp4")));
     plantSessionWithOneClip(mountPoint + QStringLiteral("/A001.mp4"));
 
     QProcess *first = launch();
@@ -458,7 +485,77 @@ TEST_F(SecondLaunch, QuittingWithAReadTheDiskHoldsLetsTheNextLaunchStartAtOnce)
     EXPECT_TRUE(isUp(second)) << said.constData();
     EXPECT_FALSE(said.contains("did not answer"));
     // Pulled out: whatever of the first one still waited ends with it.
-    ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    disk.kill();
+    disk.pull();
     EXPECT_TRUE(first->waitForFinished(waitMs));
+}
+
+// Paths on a disk that does not answer (a USB disk spinning up, a share that
+// hangs) hold up no launch: the launch hands them on after about a second,
+// and they are imported once the disk answers, or named in the alert when
+// they open nothing; a path that answered in time and opens nothing is named
+// on standard error as before. The window's alert names what the launch
+// learnt, asking the disk nothing: with the disk stalled, the window answers
+// the next launch at once.
+TEST_F(SecondLaunch, PathsOnAStalledDiskHoldUpNoLaunchAndAreImportedOrNamedOnceItAnswers)
+{
+    if (const QString why = noFuse(); !why.isEmpty())
+        GTEST_SKIP() << "needs FUSE: " << qPrintable(why);
+    const QString back = home.filePath(QStringLiteral("back"));
+    ASSERT_TRUE(QDir().mkpath(back + QStringLiteral("/day3")));
+    TestMedia::copyTo(QStringLiteral("clip.mkv"), back, QStringLiteral("A001.mkv"));
+    TestMedia::copyTo(QStringLiteral("clip.webm"), back + QStringLiteral("/day3"), QStringLiteral("day3-1.webm"));
+    const QString proxy = home.filePath(QStringLiteral("C003.LRV"));
+    for (const QString &path : {back + QStringLiteral("/notes.txt"), back + QStringLiteral("/mounted"), proxy}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString on = home.filePath(QStringLiteral("disk")) + QLatin1Char('/');
+    SlowDisk disk(back, on);
+    // Only this name is looked up before the stall: the others are the disk's to answer.
+    ASSERT_TRUE(disk.waitUntilMounted(QStringLiteral("mounted")));
+
+    disk.stall();
+    QProcess *first = launch({on + QStringLiteral("A001.mkv"), on + QStringLiteral("notes.txt"), on + QStringLiteral("gone.mov"), proxy});
+    ASSERT_TRUE(waitUntilUp(first)) << first->readAllStandardError().toStdString();
+    QProcess *second = launch({on + QStringLiteral("day3")});
+    QByteArray secondLog;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saidSoFar(second, secondLog, "it took this launch over"); }, waitMs))
+        << secondLog.toStdString();
+    QByteArray firstLog;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saidSoFar(first, firstLog, "handed over to this one with 1 path(s)"); }, waitMs))
+        << firstLog.toStdString();
+    EXPECT_TRUE(firstLog.contains("triagon: skipped " + proxy.toUtf8() + ": not a folder or a video file")) << firstLog.toStdString();
+    EXPECT_FALSE(firstLog.contains("triagon: skipped " + on.toUtf8())) << firstLog.toStdString();
+    disk.resume();
+    // Its end waited only for the kernel to let go of the look-up it left.
+    ASSERT_TRUE(second->waitForFinished(waitMs));
+    EXPECT_EQ(second->exitCode(), 0);
+    const QMap<QString, int> expected = {{QStringLiteral("A001.mkv"), 0}, {QStringLiteral("day3-1.webm"), 0}};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return savedRatings() == expected; }, waitMs)) << QJsonDocument(savedClips()).toJson().constData();
+    const QByteArray named = "Not opened: " + on.toUtf8() + "notes.txt, " + on.toUtf8() + "gone.mov\n";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saidSoFar(first, firstLog, named); }, waitMs)) << firstLog.toStdString();
+
+    // Stopped while a launch names a path that names nothing, the window
+    // wakes with the disk stalled, names it and answers the next launch.
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    QProcess *third = launch({on + QStringLiteral("missing.mov")});
+    const QByteArray missing = on.toUtf8() + "missing.mov";
+    QByteArray thirdLog;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return saidSoFar(third, thirdLog, "triagon: skipped " + missing + ": no such file or folder"); }, waitMs))
+        << thirdLog.toStdString();
+    disk.stall();
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    ASSERT_TRUE(third->waitForFinished(waitMs));
+    EXPECT_EQ(third->exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saidSoFar(first, firstLog, "Not opened: " + missing + "\n"); }, waitMs))
+        << firstLog.toStdString();
+    QProcess *fourth = launch();
+    ASSERT_TRUE(fourth->waitForFinished(waitMs));
+    EXPECT_EQ(fourth->exitCode(), 0) << "the window waits on the stalled disk: " << fourth->readAllStandardError().toStdString();
+    disk.resume();
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(waitMs));
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(savedRatings(), expected);
 }

@@ -201,7 +201,8 @@ TEST(SingleInstance, ALaterClaimHandsItsPathsAndTokenOver)
     QStringList many;
     for (int i = 0; i < 3000; ++i)
         many.append(QStringLiteral("/footage/day %1/clip\nwith newline ✓ %2.mov").arg(i / 100).arg(i));
-    const QStringList skipped{QStringLiteral("/footage/A001.ts"), QStringLiteral("/footage/gone.mov")};
+    const QList<NotOpenedItem> skipped{{QStringLiteral("/footage/A001.ts"), QStringLiteral("not a video file")},
+                                       {QStringLiteral("/footage/gone.mov"), QStringLiteral("no such file or folder")}};
     const HandOverRequest cases[] = {
         {.paths = {QStringLiteral("/footage/day1")}},
         {.paths = {QStringLiteral("/footage/a b.mov"), QStringLiteral("/footage/Ä\"q\".mkv")},
@@ -217,6 +218,6 @@ TEST(SingleInstance, ALaterClaimHandsItsPathsAndTokenOver)
         ASSERT_EQ(activationsOnceTaken(asked, 1), 1);
         EXPECT_EQ(asked.at(0).at(0).toStringList(), c.paths);
         EXPECT_EQ(asked.at(0).at(1).toByteArray(), c.activationToken);
-        EXPECT_EQ(asked.at(0).at(2).toStringList(), c.notOpened);
+        EXPECT_EQ(asked.at(0).at(2).value<QList<NotOpenedItem>>(), c.notOpened);
     }
 }

@@ -8,6 +8,7 @@
 #include "library/ClipStore.h"
 #include "settings/TourManager.h"
 #include "window/ContentView.h"
+#include "window/NotOpenedItems.h"
 #include "window/WindowSheets.h"
 
 #include <QAction>
@@ -289,12 +290,12 @@ TEST(TriagonApp, TheDefaultSizeLeavesRoomForTheFrameOnSmallScreens)
 
 TEST(TriagonApp, WhatALaunchNamedButDidNotOpenIsNamedInOneAlertOnceTheSessionIsBack)
 {
-    QStringList paths;
+    QList<NotOpenedItem> items;
     for (const char *name : {"A.ts", "B.lrv", "C.f4v", "D.m2ts", "E.ts", "F.ts", "G.ts"})
-        paths.append(QStringLiteral("/gone/") + QString::fromLatin1(name));
+        items.append({QStringLiteral("/gone/") + QString::fromLatin1(name), NotOpenedItems::noSuchItem()});
     TriagonApp app;
     // Given with the first launch, before the window is up.
-    app.importPaths({}, {paths[0]});
+    app.importPaths({}, {items[0]});
     ASSERT_TRUE(startAndWait(app));
     WindowSheets *sheets = app.mainWindow()->contentView()->sheets();
     QPointer<QMessageBox> alert = sheets->notOpenedAlert();
@@ -303,7 +304,7 @@ TEST(TriagonApp, WhatALaunchNamedButDidNotOpenIsNamedInOneAlertOnceTheSessionIsB
     EXPECT_EQ(alert->informativeText(), QStringLiteral("Triagon opens folders and video files ending in .avi, .m4v, .mkv, .mov, .mp4, "
                                                        ".mts or .webm. Not found: A.ts."));
     // A later launch's items join it; a name given twice counts once.
-    app.takeOverLaunch({}, {}, paths);
+    app.takeOverLaunch({}, {}, items);
     EXPECT_EQ(sheets->notOpenedAlert(), alert.data());
     EXPECT_EQ(alert->text(), QStringLiteral("7 items were not opened: A.ts, B.lrv, C.f4v, D.m2ts, E.ts and 2 more"));
 }
