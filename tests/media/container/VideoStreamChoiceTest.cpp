@@ -21,9 +21,10 @@ TEST(VideoStreamChoice, TheVideoStreamOfAClipIsTheOneThatHoldsPictures)
     const QString twoPrograms = dir.filePath(QStringLiteral("two-programs.mts"));
     const QString noPictures = dir.filePath(QStringLiteral("no-pictures.mts"));
     const QStringList emptyFirst = TestMedia::words("-map 0:v -map 0:a -c copy -bsf:v:0 noise=drop=1");
-    ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), source} + emptyFirst
-                                     + TestMedia::words("-map 0:v -program program_num=1:st=0:st=1 -program program_num=2:st=2 -f mpegts")
-                                     << twoPrograms));
+    ASSERT_TRUE(
+        TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), source} + emptyFirst
+                                 + TestMedia::words("-map 0:v -program program_num=1:st=0:st=1 -program program_num=2:st=2 -f mpegts")
+                             << twoPrograms));
     ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), source} + emptyFirst + TestMedia::words("-f mpegts") << noPictures));
 
     // The probe and the decoder take the second program's video.

@@ -6,10 +6,8 @@
 #include "media/posters/ThumbnailGenerator.h"
 #include "support/PlayerWaits.h"
 #include "support/StallingDisk.h"
-#include "support/TestMedia.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,16 +20,9 @@ namespace {
 constexpr int guardMs = StallingDisk::guardMs;
 const QSize frameSize(320, 180);
 
-struct Footage
-{
-    QTemporaryDir dir;
-    QString path = TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), dir.path());
-    StallingDisk disk{dir.path()};
-};
-
 // A full player on show at the clip's start, whose worker then sits in a
 // read that the disk holds.
-std::unique_ptr<VideoPlayer> playerInStalledRead(Footage &footage)
+std::unique_ptr<VideoPlayer> playerInStalledRead(DiskFootage &footage)
 {
     auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
     footage.disk.stall();
@@ -48,11 +39,11 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
     {
         const char *name;
         // Starts a reader whose read the disk holds, and lets it go.
-        std::function<void(Footage &)> run;
+        std::function<void(DiskFootage &)> run;
     };
     const Case cases[] = {
         {"the player closed",
-         [](Footage &footage) {
+         [](DiskFootage &footage) {
              auto player = playerInStalledRead(footage);
              bool seekDone = false;
              bool seekFinished = true;
@@ -62,9 +53,9 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
              EXPECT_TRUE(QTest::qWaitFor([&] { return seekDone; }, guardMs));
              EXPECT_FALSE(seekFinished);
          }},
-        {"the player destroyed", [](Footage &footage) { playerInStalledRead(footage).reset(); }},
+        {"the player destroyed", [](DiskFootage &footage) { playerInStalledRead(footage).reset(); }},
         {"the poster generator ended",
-         [](Footage &footage) {
+         [](DiskFootage &footage) {
              auto generator = std::make_unique<ThumbnailGenerator>();
              footage.disk.stall();
              QFuture<QImage> poster = generator->thumbnail(footage.path, 2.0, QSize(480, 270));
@@ -74,7 +65,7 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Footage footage;
+        DiskFootage footage;
         c.run(footage);
         // Its owner went on while the read was still held (a call the
         // owner waited for would have ended by the disk's guard).
@@ -99,7 +90,7 @@ TEST(StalledDisk, APlayerStopsWhenTheFileOrItsDiskIsGone)
                           {ENODEV, true, true},    {ESTALE, false, true}, {EACCES, false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::strerror(c.error));
-        Footage footage;
+        DiskFootage footage;
         auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
         ASSERT_TRUE(PlayerWaits::seekAndWait(*player, 0.5));
         const double shown = player->currentFrameTime();
