@@ -60,7 +60,7 @@ TEST(GridDisk, ACardAndItsPlayerOnADiskThatDoesNotAnswerSayTheyWaitAndNeverHoldT
         // read is held: the window goes on at once, and a stall is no loss.
         footage.disk.stall();
         view->dragTimeline(0.9);
-        ASSERT_TRUE(footage.disk.waitForStalledCall());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return footage.disk.stalledCalls() > 0; }, guardMs));
         f.grid->closeExpandedClip();
         EXPECT_GT(footage.disk.stalledCalls(), 0);
         EXPECT_FALSE(f.clip(0).isMissing);

@@ -64,16 +64,6 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_waiting;
     }
-    bool waitForStalledCall(int milliseconds = guardMs) const
-    {
-        QDeadlineTimer deadline(milliseconds);
-        while (stalledCalls() == 0) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(5);
-        }
-        return true;
-    }
     // Calls made on the application's (the window's) thread.
     int callsOnWindowThread() const
     {

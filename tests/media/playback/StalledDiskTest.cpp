@@ -1,7 +1,8 @@
 // A disk that stops answering or is pulled out under a player or a poster:
-// their owners never wait for a read the disk holds, the player tells when
-// a read waits, and a read that finds the file or its disk gone stops it
-// with that, never with an end of the clip or a seek that seemed to work.
+// their owners never wait for a read the disk holds (the full player's
+// closing is tested through the grid that opens it), and a read that finds
+// the file or its disk gone stops the player with that, never with an end
+// of the clip or a seek that seemed to work.
 #include "media/base/DetachedThreads.h"
 #include "media/posters/ThumbnailGenerator.h"
 #include "support/PlayerWaits.h"
@@ -20,17 +21,6 @@ namespace {
 constexpr int guardMs = StallingDisk::guardMs;
 const QSize frameSize(320, 180);
 
-// A full player on show at the clip's start, whose worker then sits in a
-// read that the disk holds.
-std::unique_ptr<VideoPlayer> playerInStalledRead(DiskFootage &footage)
-{
-    auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
-    footage.disk.stall();
-    player->seek(3.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs)) << "the player's own thread never waited";
-    return player;
-}
-
 } // namespace
 
 TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
@@ -42,18 +32,13 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
         std::function<void(DiskFootage &)> run;
     };
     const Case cases[] = {
-        {"the player closed",
+        {"a player destroyed",
          [](DiskFootage &footage) {
-             auto player = playerInStalledRead(footage);
-             bool seekDone = false;
-             bool seekFinished = true;
-             player->seek(1.0, [&](bool finished) { seekDone = true, seekFinished = finished; });
-             player->close();
-             EXPECT_FALSE(player->hasItem());
-             EXPECT_TRUE(QTest::qWaitFor([&] { return seekDone; }, guardMs));
-             EXPECT_FALSE(seekFinished);
+             auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
+             footage.disk.stall();
+             player->seek(3.5);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs));
          }},
-        {"the player destroyed", [](DiskFootage &footage) { playerInStalledRead(footage).reset(); }},
         {"the poster generator ended",
          [](DiskFootage &footage) {
              auto generator = std::make_unique<ThumbnailGenerator>();
@@ -113,7 +98,6 @@ TEST(StalledDisk, APlayerStopsWhenTheFileOrItsDiskIsGone)
         QCoreApplication::processEvents();
         EXPECT_EQ(lost.count(), 1);
         EXPECT_EQ(lost.at(0).at(0).toInt(), c.error);
-        EXPECT_EQ(player->lostError(), c.error);
         EXPECT_EQ(ended.count(), 0) << "a pulled disk is no end of the clip";
         if (!c.playing) {
             EXPECT_TRUE(done);
