@@ -284,13 +284,23 @@ TEST_F(StreamEndTest, PicturesTheDemuxerMeetsLateOrThatLastLongCountInTheLengthA
     }
 }
 
-TEST_F(StreamEndTest, AFileThatHoldsNoWholePictureLastsNothing)
+TEST_F(StreamEndTest, AnMp4CutShortLastsAsLongAsTheWholePicturesItHolds)
 {
     // A camera's fast-start MP4 cut inside its first picture (a copy broken
-    // off right after its header); a QuickTime file whose sample tables
-    // list no chunk.
-    const QString stub = make(QStringLiteral("stub.mp4"), QStringLiteral("320x240"), 60, h264 + TestMedia::words("-movflags faststart"));
+    // off right after its header), or inside its third (each a keyframe):
+    // the two it holds end far from the file's end; a QuickTime file whose
+    // sample tables list no chunk.
+    const QStringList faststart = TestMedia::words("-movflags faststart");
+    const QString stub = make(QStringLiteral("stub.mp4"), QStringLiteral("320x240"), 60, h264 + faststart);
     ASSERT_TRUE(FileBytes::patch(stub, FileBytes::cutInsideFirstSample));
+    const QString few = make(QStringLiteral("few.mp4"), QStringLiteral("320x240"), 60, h264 + TestMedia::words("-g 1") + faststart);
+    ASSERT_TRUE(FileBytes::patch(few, [](QByteArray &bytes) {
+        const QList<std::pair<qint64, qint64>> samples = FileBytes::samples(bytes, 3);
+        if (samples.size() < 3)
+            return false;
+        bytes.truncate(samples[2].first + samples[2].second * 9 / 10);
+        return true;
+    }));
     const QString empty = make(QStringLiteral("empty.mov"), QStringLiteral("320x240"), 60, h264);
     ASSERT_TRUE(FileBytes::patch(empty, [](QByteArray &bytes) {
         const qint64 offsets = FileBytes::box(bytes, "stco");
@@ -299,17 +309,19 @@ TEST_F(StreamEndTest, AFileThatHoldsNoWholePictureLastsNothing)
         return offsets >= 0;
     }));
 
-    for (const QString &path : {stub, empty}) {
+    for (const auto &[path, duration, rate] : {std::tuple{stub, 0.0, 0.0}, {few, 2.0 / 30, 30.0}, {empty, 0.0, 0.0}}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_NEAR(stated(path).second, 2.0, 1e-3);
         const ProbeResult probe = MediaProbe::probeClip(path);
-        EXPECT_EQ(probe.duration, 0.0);
-        EXPECT_EQ(probe.frameRate, 0.0);
+        // None held is exactly nothing.
+        const double tolerance = duration > 0 ? 1e-3 : 0;
+        EXPECT_NEAR(probe.duration, duration, tolerance);
+        EXPECT_NEAR(probe.frameRate, rate, tolerance);
         FFmpegVideoDecoder decoder;
         ASSERT_TRUE(decoder.open(path, 1));
-        EXPECT_EQ(decoder.durationSeconds(), 0.0);
-        EXPECT_FALSE(decoder.decodeNextFrame());
-        EXPECT_FALSE(hasPoster(path, 0));
+        EXPECT_NEAR(decoder.durationSeconds(), duration, tolerance);
+        EXPECT_EQ(decoder.decodeNextFrame(), duration > 0);
+        EXPECT_EQ(hasPoster(path, duration / 4), duration > 0);
     }
 }
 
@@ -337,21 +349,6 @@ TEST_F(StreamEndTest, ACutFileLastsAsLongAsThePicturesItHolds)
     const QString camera = make(QStringLiteral("camera.mp4"), QStringLiteral("320x240"), 150,
                                 h264 + TestMedia::words("-movflags faststart"));
     cut(camera, 0.6);
-    // One cut inside its third picture (each a keyframe): the two it holds
-    // end far from the file's end.
-    const QString few = make(QStringLiteral("few.mp4"), QStringLiteral("320x240"), 150,
-                             h264 + TestMedia::words("-g 1 -movflags faststart"));
-    ASSERT_TRUE(FileBytes::patch(few, [](QByteArray &bytes) {
-        const QList<std::pair<qint64, qint64>> samples = FileBytes::samples(bytes, 3);
-        if (samples.size() < 3)
-            return false;
-        bytes.truncate(samples[2].first + samples[2].second * 9 / 10);
-        return true;
-    }));
-    const ProbeResult held = MediaProbe::probeClip(few);
-    EXPECT_NEAR(held.duration, 2.0 / 30, 1e-3);
-    EXPECT_NEAR(held.frameRate, 30.0, 1e-9);
-    EXPECT_TRUE(hasPoster(few, held.duration / 4));
     const QString recording = make(QStringLiteral("recording.mkv"), QStringLiteral("160x120"), 600, h264);
     cut(recording, 0.4);
     const QString single = make(QStringLiteral("single.mkv"), QStringLiteral("320x240"), 60, h264);
