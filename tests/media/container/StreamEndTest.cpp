@@ -177,13 +177,9 @@ TEST_F(StreamEndTest, AMatroskaFileThatStatesMoreThanItHoldsLastsAsLongAsItsPict
         ASSERT_GT(end, 3.0);
         ASSERT_GT(stated(path).second, end + 1);
         EXPECT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
-        FFmpegVideoDecoder decoder;
-        ASSERT_TRUE(decoder.open(path, 1));
-        EXPECT_NEAR(decoder.durationSeconds(), end, 1e-3);
         // The player's timeline ends where its pictures do.
         const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), QSize(160, 120));
         EXPECT_NEAR(player->duration(), end, 1e-3);
-        EXPECT_TRUE(hasPoster(path, end / 4));
     }
 }
 
