@@ -93,6 +93,5 @@ void PosterPrewarm::next(const std::shared_ptr<Run> &run)
     // One poster at a time, at the lowest priority: the next request waits
     // for this one's answer. The generator caches the poster.
     generator->thumbnail(
-        clip.path(), seconds, posterSize, &m_context, [this, run](const QImage &) { next(run); },
-        ThumbnailGenerator::Priority::Background);
+        clip.path(), seconds, posterSize, &m_context, [this, run](const QImage &) { next(run); }, ThumbnailGenerator::Priority::Background);
 }
