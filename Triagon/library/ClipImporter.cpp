@@ -9,46 +9,22 @@
 #include "library/model/ClipEditor.h"
 #include "library/model/UndoAction.h"
 #include "library/model/FileName.h"
-#include "library/model/VideoExtensions.h"
-#include "media/picture/FFmpegFrameConverter.h"
 #include "media/container/MediaProbe.h"
-#include "media/posters/ThumbnailGenerator.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 
 #include <algorithm>
 #include <utility>
 
-struct ClipImporter::ImportTask
-{
-    QUuid id;
-    quint64 serial = 0; // the order imports were asked for
-    QUuid generation;
-    std::optional<QUrl> folder;
-    QList<QUrl> files;
-    // Items still to be sorted into folders and files (addChosenURLs).
-    QList<QUrl> unsorted;
-    bool tookFiles = false; // the walk (if any) is over and its files are known
-    QList<QUrl> newURLs;
-    std::shared_ptr<ProbeRun> run;
-    std::vector<bool> probed; // per batch: every file of it has been probed
-    qsizetype nextBatch = 0;  // the next batch to join the store
-    QList<Clip> added;
-    bool finished = false;
-    // Shared with the walk and the probes, which stop early once it is set.
-    std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
-};
-
 // The probes of one import. probeBatchSize probers pull the files in list
 // order, one at a time, so that at most that many probes run at once; each
 // prober that completes the last file of a batch posts that batch to the
 // GUI thread. The probers keep going while earlier batches are appended, so
 // that one slow file holds up only its own batch's turn, not the probing.
-struct ClipImporter::ProbeRun
+struct ImportProbeRun
 {
-    explicit ProbeRun(QList<QUrl> files) : urls(std::move(files)) {}
+    explicit ImportProbeRun(QList<QUrl> files) : urls(std::move(files)) {}
 
     // Read by every prober at once, so never through a writable handle: that
     // would make each of them detach the list, which it still shares with the
@@ -60,28 +36,11 @@ struct ClipImporter::ProbeRun
     std::atomic<int> probers{0};
 };
 
-struct ClipImporter::DateProbe
-{
-    QUuid generation;
-    QList<RecordingDateResult> candidates; // clip and URL; the date is filled by the read
-    qsizetype windowStart = 0;
-    std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
-};
-
-struct ClipImporter::Prewarm
-{
-    QList<Clip> clips;
-    qsizetype next = 0;
-    bool cancelled = false;
-};
-
 ClipImporter::ClipImporter(ClipEditor &editor, PosterSource posters, QObject *parent)
-    : QObject(parent), m_editor(editor), m_posters(std::move(posters)),
+    : QObject(parent), m_editor(editor),
       m_probe([](const QUrl &url, const std::atomic_bool *cancelled) { return probeClip(url, cancelled); }),
-      m_date([](const QUrl &url, const std::atomic_bool *cancelled) {
-          const QString path = url.toLocalFile();
-          return MediaAvailability::isRegularFile(path) ? MediaProbe::loadRecordingDate(path, cancelled) : std::nullopt;
-      })
+      m_dates(editor, m_probePool, *this, [this] { Q_EMIT recordingDatesFinished(); }),
+      m_prewarm(*this, std::move(posters), [this] { Q_EMIT prewarmFinished(); })
 {
     // One walk per import is plenty; walks mostly wait for the disk.
     m_walkPool.setMaxThreadCount(4);
@@ -93,10 +52,8 @@ ClipImporter::ClipImporter(ClipEditor &editor, PosterSource posters, QObject *pa
 ClipImporter::~ClipImporter()
 {
     // Jobs post their results to this object; let them end first.
-    for (const auto &task : std::as_const(m_tasks))
-        task->cancelled->store(true);
-    if (m_dateProbe)
-        m_dateProbe->cancelled->store(true);
+    m_tasks.cancelAll(false);
+    m_dates.cancel();
     m_walkPool.clear();
     m_probePool.clear();
     m_walkPool.waitForDone();
@@ -136,24 +93,11 @@ void ClipImporter::addChosenURLs(const QList<QUrl> &chosen, bool setsSourceFolde
     sortItems(chosen, this, [this, setsSourceFolder](const SortedItems &items) {
         // A resumed import takes its files in one import, in their order;
         // the open panel's are each an import of their own.
-        QList<QUrl> files;
-        const auto addFiles = [&] {
-            if (!files.isEmpty())
-                addURLs(std::nullopt, std::exchange(files, {}));
-        };
-        for (const auto &[url, isFolder] : items) {
-            if (isFolder) {
-                addFiles();
-                if (setsSourceFolder)
-                    m_editor.setSourceFolderURL(url);
-                addURLs(url, {});
-            } else if (hasSupportedVideoExtension(url.toLocalFile())) {
-                files.append(url);
-                if (setsSourceFolder)
-                    addFiles();
-            }
+        for (const ChosenItems::Import &import : ChosenItems::imports(items, !setsSourceFolder)) {
+            if (import.folder && setsSourceFolder)
+                m_editor.setSourceFolderURL(*import.folder);
+            addURLs(import.folder, import.files);
         }
-        addFiles();
     });
 }
 
@@ -165,16 +109,11 @@ void ClipImporter::resumeImport(const QList<QUrl> &items)
     addChosenURLs(items, false);
 }
 
-std::shared_ptr<ClipImporter::ImportTask> ClipImporter::newTask()
+std::shared_ptr<ImportTask> ClipImporter::newTask()
 {
-    static quint64 serial = 0;
-    auto task = std::make_shared<ImportTask>();
-    task->id = QUuid::createUuid();
-    task->serial = ++serial;
-    task->generation = m_editor.sessionGeneration();
+    auto task = m_tasks.start(m_editor.sessionGeneration());
     m_editor.setLoading(true);
     m_editor.setLoadingProgress(0);
-    m_tasks.insert(task->id, task);
     return task;
 }
 
@@ -183,15 +122,7 @@ void ClipImporter::sortItems(const QList<QUrl> &items, QObject *receiver, std::f
     auto task = newTask();
     task->unsorted = items;
     runConcurrentGroup<SortedItems>(
-        &m_walkPool, this, 1,
-        [items](qsizetype) {
-            SortedItems sorted;
-            for (const QUrl &url : items) {
-                const QString path = url.toLocalFile();
-                sorted.append({url, !path.isEmpty() && QFileInfo(path).isDir()});
-            }
-            return sorted;
-        },
+        &m_walkPool, this, 1, [items](qsizetype) { return ChosenItems::sort(items); },
         [this, task, receiver = QPointer<QObject>(receiver), hasReceiver = receiver != nullptr,
          done = std::move(done)](std::vector<SortedItems> sorted) {
             if (task->finished)
@@ -205,50 +136,12 @@ void ClipImporter::sortItems(const QList<QUrl> &items, QObject *receiver, std::f
 
 QList<QUrl> ClipImporter::unfinishedImport() const
 {
-    QList<std::shared_ptr<ImportTask>> tasks(m_tasks.cbegin(), m_tasks.cend());
-    std::sort(tasks.begin(), tasks.end(), [](const auto &a, const auto &b) { return a->serial < b->serial; });
-    QList<QUrl> left;
-    for (const auto &task : std::as_const(tasks)) {
-        if (task->finished || isOutdated(*task))
-            continue;
-        if (!task->unsorted.isEmpty())
-            left += task->unsorted;
-        else if (!task->tookFiles)
-            left += task->folder ? QList<QUrl>{*task->folder} : task->files;
-        else
-            left += task->newURLs.mid(std::min(task->nextBatch * probeBatchSize, task->newURLs.size()));
-    }
-    return left;
+    return m_tasks.notAddedYet(m_editor.sessionGeneration());
 }
 
 void ClipImporter::refreshAvailability()
 {
-    const QUuid generation = m_editor.sessionGeneration();
-    QList<std::pair<QUuid, QUrl>> files;
-    for (const Clip &clip : m_editor.clips())
-        files.append({clip.id, clip.url});
-    runConcurrentGroup<QList<bool>>(
-        &m_walkPool, this, 1,
-        [files](qsizetype) {
-            QList<bool> missing;
-            for (const auto &file : files)
-                missing.append(!MediaAvailability::fileExists(file.second));
-            return missing;
-        },
-        [this, generation, files](std::vector<QList<bool>> missing) {
-            if (generation == m_editor.sessionGeneration()) {
-                QList<Clip> clips = m_editor.clips();
-                for (qsizetype i = 0; i < files.size(); ++i) {
-                    const std::optional<qsizetype> at = m_editor.indexOfClip(files[i].first);
-                    // A clip relinked meanwhile keeps what its new file is.
-                    if (at && clips[*at].url == files[i].second)
-                        clips[*at].isMissing = missing.front()[i];
-                }
-                m_editor.setClips(std::move(clips));
-                schedulePostImportWork();
-            }
-            Q_EMIT availabilityRefreshed();
-        });
+    m_availability.run([this] { schedulePostImportWork(); }, [this] { Q_EMIT availabilityRefreshed(); });
 }
 
 void ClipImporter::addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files)
@@ -295,7 +188,7 @@ void ClipImporter::startImport(const std::shared_ptr<ImportTask> &task)
 
 bool ClipImporter::isOutdated(const ImportTask &task) const
 {
-    return task.cancelled->load() || task.generation != m_editor.sessionGeneration();
+    return task.isOutdated(m_editor.sessionGeneration());
 }
 
 void ClipImporter::takeFiles(const std::shared_ptr<ImportTask> &task, const QList<QUrl> &files)
@@ -342,7 +235,7 @@ void ClipImporter::takeFiles(const std::shared_ptr<ImportTask> &task, const QLis
 
 void ClipImporter::startProbes(const std::shared_ptr<ImportTask> &task)
 {
-    auto run = std::make_shared<ProbeRun>(task->newURLs);
+    auto run = std::make_shared<ImportProbeRun>(task->newURLs);
     const qsizetype count = run->urls.size();
     const qsizetype batches = (count + probeBatchSize - 1) / probeBatchSize;
     run->clips.resize(static_cast<size_t>(count));
@@ -403,7 +296,7 @@ void ClipImporter::addBatch(const std::shared_ptr<ImportTask> &task, qsizetype b
         finish(task);
         return;
     }
-    ProbeRun &run = *task->run;
+    ImportProbeRun &run = *task->run;
     const qsizetype start = batch * probeBatchSize;
     const qsizetype end = std::min(start + probeBatchSize, run.urls.size());
     QList<Clip> clips;
@@ -443,167 +336,14 @@ void ClipImporter::finishImportTask(const QUuid &taskID)
 
 void ClipImporter::cancelImports()
 {
-    if (m_dateProbe) {
-        m_dateProbe->cancelled->store(true);
-        m_dateProbe.reset();
-    }
-    for (const auto &task : std::as_const(m_tasks))
-        task->cancelled->store(true);
-    m_tasks.clear();
+    m_dates.cancel();
+    m_tasks.cancelAll(true);
 }
 
 // --- Work after an import ----------------------------------------------
 
-qsizetype ClipImporter::prewarmLimit(const QList<Clip> &clips, const PosterCache &cache)
-{
-    // Posters beyond what the cache keeps would push out the ones made
-    // before them: the prewarm would evict its own work.
-    qsizetype count = 0;
-    qint64 bytes = 0;
-    for (const Clip &clip : clips) {
-        const QSize source = clip.width > 0 && clip.height > 0 ? QSize(clip.width, clip.height) : prewarmPosterSize;
-        const QSize fitted = FFmpegFrameConverter::fitSize(source, prewarmPosterSize);
-        bytes += FFmpegFrameConverter::imageBytes(fitted);
-        if (count >= cache.countLimit() || bytes > cache.byteLimit())
-            break;
-        ++count;
-    }
-    return count;
-}
-
 void ClipImporter::schedulePostImportWork()
 {
-    probeRecordingDates();
-    cancelPrewarm();
-    auto prewarm = std::make_shared<Prewarm>();
-    for (const Clip &clip : m_editor.clips()) {
-        if (!clip.isMissing)
-            prewarm->clips.append(clip);
-    }
-    // Without a poster generator there is nothing to make ahead of time.
-    ThumbnailGenerator *generator = m_posters();
-    prewarm->clips.resize(generator ? prewarmLimit(prewarm->clips, generator->posterCache()) : 0);
-    m_prewarm = prewarm;
-    QMetaObject::invokeMethod(
-        this, [this, prewarm] { prewarmNext(prewarm); }, Qt::QueuedConnection);
-}
-
-void ClipImporter::cancelPrewarm()
-{
-    if (m_prewarm) {
-        m_prewarm->cancelled = true;
-        m_prewarm.reset();
-    }
-}
-
-void ClipImporter::prewarmNext(const std::shared_ptr<Prewarm> &prewarm)
-{
-    if (prewarm->cancelled)
-        return;
-    if (prewarm->next >= prewarm->clips.size()) {
-        if (m_prewarm == prewarm)
-            m_prewarm.reset();
-        Q_EMIT prewarmFinished();
-        return;
-    }
-    const Clip &clip = prewarm->clips[prewarm->next++];
-    const auto next = [this, prewarm] {
-        QMetaObject::invokeMethod(
-            this, [this, prewarm] { prewarmNext(prewarm); }, Qt::QueuedConnection);
-    };
-    // A pipe or device is no regular file: the generator's open refuses it
-    // without opening it (asked on its own thread, not here).
-    const double seconds = prewarmPosterTimeFraction * clip.duration;
-    ThumbnailGenerator *generator = m_posters();
-    // The cards on screen ask for their own posters before any made ahead
-    // of time (they wait in front of background requests): a poster they
-    // already have, or that is being made for them, is not asked for again.
-    const bool cached = generator->posterCache().contains(ThumbnailGenerator::posterKey(clip.path(), seconds, prewarmPosterSize));
-    if (cached || generator->isCachedOrInFlight(clip.path(), seconds, prewarmPosterSize)) {
-        // Being made for a card: waited for here too, so that it is still
-        // made (at the lowest priority) when the card withdraws its request.
-        if (!cached)
-            generator->thumbnail(
-                clip.path(), seconds, prewarmPosterSize, this, [](const QImage &) {}, ThumbnailGenerator::Priority::Background);
-        next();
-        return;
-    }
-    // One poster at a time, at the lowest priority: the next request waits
-    // for this one's answer. The generator caches the poster.
-    generator->thumbnail(
-        clip.path(), seconds, prewarmPosterSize, this, [this, prewarm](const QImage &) { prewarmNext(prewarm); },
-        ThumbnailGenerator::Priority::Background);
-}
-
-// --- Recording dates -----------------------------------------------------
-
-void ClipImporter::probeRecordingDates()
-{
-    if (m_dateProbe)
-        return;
-    auto probe = std::make_shared<DateProbe>();
-    for (const Clip &clip : m_editor.clips()) {
-        if (!clip.isMissing && clip.recordingDateChecked != true)
-            probe->candidates.append({clip.id, clip.url, std::nullopt});
-    }
-    if (probe->candidates.isEmpty())
-        return;
-    probe->generation = m_editor.sessionGeneration();
-    m_dateProbe = probe;
-    readDateWindow(probe);
-}
-
-void ClipImporter::readDateWindow(const std::shared_ptr<DateProbe> &probe)
-{
-    if (probe->cancelled->load()) {
-        endDateProbe(probe);
-        return;
-    }
-    const qsizetype end = std::min(probe->windowStart + recordingDateWindow, probe->candidates.size());
-    const QList<RecordingDateResult> window = probe->candidates.mid(probe->windowStart, end - probe->windowStart);
-    runConcurrentGroup<RecordingDateResult>(
-        &m_probePool, this, window.size(),
-        [window, date = m_date, cancelled = probe->cancelled](qsizetype i) {
-            RecordingDateResult result = window[i];
-            result.date = date(result.url, cancelled.get());
-            return result;
-        },
-        [this, probe, end](std::vector<RecordingDateResult> results) {
-            if (probe->cancelled->load() || probe->generation != m_editor.sessionGeneration()) {
-                endDateProbe(probe);
-                return;
-            }
-            applyRecordingDates(QList<RecordingDateResult>(results.begin(), results.end()));
-            probe->windowStart = end;
-            if (probe->windowStart >= probe->candidates.size())
-                endDateProbe(probe);
-            else
-                readDateWindow(probe);
-        });
-}
-
-void ClipImporter::endDateProbe(const std::shared_ptr<DateProbe> &probe)
-{
-    // After a reset the field may already hold a newer probe: leave that alone.
-    if (probe->generation == m_editor.sessionGeneration() && m_dateProbe == probe)
-        m_dateProbe.reset();
-    Q_EMIT recordingDatesFinished();
-}
-
-void ClipImporter::applyRecordingDates(const QList<RecordingDateResult> &results)
-{
-    QList<Clip> clips = m_editor.clips();
-    for (const RecordingDateResult &result : results) {
-        const std::optional<qsizetype> at = m_editor.indexOfClip(result.clipID);
-        if (!at)
-            continue;
-        Clip &clip = clips[*at];
-        // A clip relinked meanwhile keeps its new file's facts.
-        if (clip.url != result.url)
-            continue;
-        clip.recordedAt = result.date;
-        clip.recordingDateChecked = true;
-    }
-    m_editor.setClips(std::move(clips));
-    m_editor.scheduleSessionSave();
+    m_dates.start();
+    m_prewarm.restart(m_editor.clips());
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "library/AvailabilityCheck.h"
+#include "library/ChosenItems.h"
+#include "library/PosterPrewarm.h"
+#include "library/RecordingDateProbe.h"
+#include "library/RecordingDateResult.h"
+#include "library/RunningImports.h"
 #include "library/model/Clip.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -20,18 +24,13 @@ class ClipEditor;
 class PosterCache;
 class ThumbnailGenerator;
 
-// One recording date read for a clip: which clip, the file it was read
-// from, and the date (none when the file has no readable one).
-struct RecordingDateResult
-{
-    QUuid clipID;
-    QUrl url;
-    std::optional<QDateTime> date;
-};
-
-// The background work of the store's import: import tasks (folder walk,
-// probes in batches, appending to the session), the recording-date probe and
-// the poster prewarm. It edits the session only through the editor (the
+// The store's import: import tasks (folder walk, probes in batches,
+// appending to the session), with the pieces that run beside them: the
+// chosen items sorted into folders and files (ChosenItems), the record of
+// what the imports have not added yet (RunningImports), the check of which
+// files are there (AvailabilityCheck), and after an import the
+// recording-date probe (RecordingDateProbe) and the poster prewarm
+// (PosterPrewarm). It edits the session only through the editor (the
 // store). Lives on the GUI thread with its editor; the walks, probes and date
 // reads run on its own thread pools and hand their results back to the GUI
 // thread, where every stage first checks that its session is still the
@@ -43,20 +42,17 @@ class ClipImporter : public QObject
 public:
     // Files probed at once by one import, and the size of the batches in
     // which its clips join the store.
-    static constexpr qsizetype probeBatchSize = 16;
+    static constexpr qsizetype probeBatchSize = ImportTask::batchSize;
     // Clips whose recording date is read at once.
-    static constexpr qsizetype recordingDateWindow = 8;
+    static constexpr qsizetype recordingDateWindow = RecordingDateProbe::window;
     // Posters made ahead for the cards: a quarter into the clip, card size.
-    static constexpr double prewarmPosterTimeFraction = 0.25;
-    static constexpr QSize prewarmPosterSize{480, 270};
+    static constexpr double prewarmPosterTimeFraction = PosterPrewarm::posterTimeFraction;
+    static constexpr QSize prewarmPosterSize = PosterPrewarm::posterSize;
 
     // Turns a file into a new clip; runs on worker threads.
     using ProbeFunction = std::function<Clip(const QUrl &url, const std::atomic_bool *cancelled)>;
-    // Reads a file's recording date; runs on worker threads.
-    using DateFunction = std::function<std::optional<QDateTime>(const QUrl &url, const std::atomic_bool *cancelled)>;
-
-    // The poster generator the prewarm asks, none while there is none.
-    using PosterSource = std::function<ThumbnailGenerator *()>;
+    using DateFunction = RecordingDateProbe::DateFunction;
+    using PosterSource = PosterPrewarm::PosterSource;
 
     ClipImporter(ClipEditor &editor, PosterSource posters, QObject *parent = nullptr);
     ~ClipImporter() override;
@@ -76,7 +72,7 @@ public:
     void addChosenURLs(const QList<QUrl> &chosen, bool setsSourceFolder = true);
 
     // Each item with whether it is a folder (links followed), in order.
-    using SortedItems = QList<std::pair<QUrl, bool>>;
+    using SortedItems = ChosenItems::Sorted;
     // Sorts folders from files off the GUI thread and hands the answer to
     // `done` there, unless the session was replaced or `receiver` is gone
     // by then. Counts as an import meanwhile: the store is loading and the
@@ -113,20 +109,20 @@ public:
     // poster cache keeps, skipping those the cards already have.
     void schedulePostImportWork();
     // Reads recording dates of the clips never checked, unless a probe runs.
-    void probeRecordingDates();
-    bool isProbingRecordingDates() const { return bool(m_dateProbe); }
+    void probeRecordingDates() { m_dates.start(); }
+    bool isProbingRecordingDates() const { return m_dates.isRunning(); }
     // Writes read dates into the clips that still have the file they were read from.
-    void applyRecordingDates(const QList<RecordingDateResult> &results);
+    void applyRecordingDates(const QList<RecordingDateResult> &results) { m_dates.apply(results); }
 
-    void cancelPrewarm();
-    bool isPrewarming() const { return bool(m_prewarm); }
+    void cancelPrewarm() { m_prewarm.cancel(); }
+    bool isPrewarming() const { return m_prewarm.isRunning(); }
     // How many of the clips, in order, the prewarm makes posters for: no
     // more than the poster cache keeps.
-    static qsizetype prewarmLimit(const QList<Clip> &clips, const PosterCache &cache);
+    static qsizetype prewarmLimit(const QList<Clip> &clips, const PosterCache &cache) { return PosterPrewarm::limit(clips, cache); }
 
     // For tests and benchmarks: replace the media probe.
     void setProbeFunction(ProbeFunction probe) { m_probe = std::move(probe); }
-    void setDateFunction(DateFunction date) { m_date = std::move(date); }
+    void setDateFunction(DateFunction date) { m_dates.setDateFunction(std::move(date)); }
 
 Q_SIGNALS:
     // The last running import task ended (however it ended).
@@ -139,11 +135,6 @@ Q_SIGNALS:
     void recordingDatesFinished();
 
 private:
-    struct ImportTask;
-    struct ProbeRun;
-    struct DateProbe;
-    struct Prewarm;
-
     std::shared_ptr<ImportTask> newTask();
     void startImport(const std::shared_ptr<ImportTask> &task);
     void takeFiles(const std::shared_ptr<ImportTask> &task, const QList<QUrl> &files);
@@ -155,18 +146,12 @@ private:
     // Ends an import task for good, however it ended.
     void finish(const std::shared_ptr<ImportTask> &task);
 
-    void readDateWindow(const std::shared_ptr<DateProbe> &probe);
-    void endDateProbe(const std::shared_ptr<DateProbe> &probe);
-
-    void prewarmNext(const std::shared_ptr<Prewarm> &prewarm);
-
     ClipEditor &m_editor;
-    PosterSource m_posters;
     ProbeFunction m_probe;
-    DateFunction m_date;
     QThreadPool m_walkPool;
     QThreadPool m_probePool;
-    QHash<QUuid, std::shared_ptr<ImportTask>> m_tasks;
-    std::shared_ptr<DateProbe> m_dateProbe;
-    std::shared_ptr<Prewarm> m_prewarm;
+    RunningImports m_tasks;
+    AvailabilityCheck m_availability{m_editor, m_walkPool, *this};
+    RecordingDateProbe m_dates;
+    PosterPrewarm m_prewarm;
 };

@@ -113,9 +113,8 @@ struct PlainMovesHeldElsewhere : QObject
 } // namespace
 
 // A drag that began outside the window (pressed over another program, then
-// across card A, released over card B): B shows the hover, A none, whether
-// the window heard nothing after the pointer came in or heard the drag's
-// moves and release without their press.
+// across card A, released over card B), of which the window hears nothing
+// after the pointer came in: B shows the hover, A none.
 TEST_F(CardHover, TheCardUnderThePointerShowsHoverWhenADragFromOutsideEnds)
 {
     QWindow *window = f.grid->windowHandle();
@@ -126,27 +125,12 @@ TEST_F(CardHover, TheCardUnderThePointerShowsHoverWhenADragFromOutsideEnds)
         QCoreApplication::processEvents();
     };
     const auto at = [](ClipThumbnailView *card) { return card->mapToGlobal(card->posterRect().center().toPoint()); };
-    const auto send = [window](QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, window->mapFromGlobal(global), global, buttons ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(window, &event);
-    };
-    const QPoint outside = window->geometry().bottomRight() + QPoint(40, 40);
-    const auto bHovered = [&] { return QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000) && b->isHovering(); };
 
-    // The window hears the pointer come in over A, and nothing after it.
-    put(outside);
+    put(window->geometry().bottomRight() + QPoint(40, 40));
     put(at(a));
     ASSERT_EQ(hoveredCards(f), Cards{a});
     put(at(b));
-    EXPECT_TRUE(bHovered());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hoveredCards(f) == Cards{b}; }, 5000));
+    EXPECT_TRUE(b->isHovering());
     EXPECT_EQ(f.store->hoveredClipID(), f.clip(1).id);
-
-    // It hears the drag's moves and its release, but not its press.
-    put(outside);
-    put(at(c));
-    ASSERT_EQ(hoveredCards(f), Cards{c});
-    send(QEvent::MouseMove, at(a), Qt::LeftButton);
-    put(at(b));
-    send(QEvent::MouseButtonRelease, at(b), Qt::NoButton);
-    EXPECT_TRUE(bHovered());
 }

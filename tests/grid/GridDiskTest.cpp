@@ -1,62 +1,93 @@
-// The grid on a disk that stalls or is pulled out tells the truth: a card
-// whose poster waits on the disk says so, and a clip whose file or disk a
-// read found gone is offline in the grid at once.
+// The grid and its full player on a disk that stalls or is pulled out: the
+// window's thread never calls on the clip's file nor waits for the disk, a
+// card whose poster waits and a player whose read waits say so (the player
+// never claims to play), and a clip whose disk a read found gone is offline
+// in the grid at once.
 #include "GridTestSupport.h"
 
 #include "media/base/DetachedThreads.h"
-#include "media/posters/ThumbnailGenerator.h"
+#include "media/playback/ShuttleController.h"
 #include "media/playback/VideoPlayer.h"
+#include "media/posters/ThumbnailGenerator.h"
 #include "media/ui/PlayerView.h"
 #include "support/StallingDisk.h"
-#include "support/TestMedia.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-TEST(GridDisk, CardsSayTheirPosterWaitsOnTheDiskAndAClipWhoseDiskIsPulledGoesOfflineAtOnce)
-{
-    QTemporaryDir footage;
-    const QString path = TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), footage.path());
-    StallingDisk disk(footage.path());
-    ThumbnailGenerator generator;
-    Clip clip = probedClip(path); // the test's own reads, on its thread
-    const int testCalls = disk.callsOnWindowThread();
+namespace {
 
-    // The poster of a disk that does not answer: the card says it waits,
-    // and stops saying so once the poster came.
-    disk.stall();
+constexpr int guardMs = StallingDisk::guardMs;
+const QString waiting = QStringLiteral("Waiting for the disk");
+
+} // namespace
+
+TEST(GridDisk, ACardAndItsPlayerOnADiskThatDoesNotAnswerSayTheyWaitAndNeverHoldTheWindow)
+{
+    ShuttleController::carriedSpeedIndex.reset();
+    DiskFootage footage;
+    ThumbnailGenerator generator;
+    const Clip clip = probedClip(footage.path); // the test's own reads, on its thread
+    const int testCalls = footage.disk.callsOnWindowThread();
+    footage.disk.stall();
     {
         GridFixture f({clip}, GridEngines{&generator, nullptr, nullptr, nullptr});
         ASSERT_NE(f.card(0), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.card(0)->isPosterWaitingOnDisk(); }, StallingDisk::guardMs));
-        disk.answer();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.card(0)->posterImage().isNull(); }, StallingDisk::guardMs));
-        EXPECT_FALSE(f.card(0)->isPosterWaitingOnDisk());
-        EXPECT_EQ(disk.callsOnWindowThread(), testCalls) << "the window's thread called on the clip's file";
-    }
-
-    // The player's read finds the disk pulled out: the clip is offline in
-    // the grid at once, with its decisions, and the player says why.
-    {
-        clip.rating = 4;
-        GridFixture f({clip}, GridEngines{&generator, nullptr, nullptr, nullptr});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.card(0)->isPosterWaitingOnDisk(); }, guardMs));
+        // The player is there at once; its file's look-up waits off the
+        // window's thread, and asked to play, it says that it waits.
         f.grid->expandClip(f.clip(0));
         PlayerView *view = f.grid->playerView();
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->player() && view->player()->isReadyForDisplay(); }, StallingDisk::guardMs));
-        disk.fail(ENOTCONN);
+        ASSERT_TRUE(view && view->player());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->shuttleStateText() == waiting; }, guardMs));
+        EXPECT_TRUE(view->waitingNotice()->isVisible());
+        QKeyEvent play(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+        QCoreApplication::sendEvent(view, &play);
+        EXPECT_EQ(view->shuttleStateText(), waiting);
+
+        // The disk answers: the notices go, the poster and the picture come.
+        footage.disk.answer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->player()->isReadyForDisplay() && !view->waitingNotice()->isVisible(); }, guardMs));
+        EXPECT_NE(view->shuttleStateText(), waiting);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.card(0)->posterImage().isNull(); }, guardMs));
+        EXPECT_FALSE(f.card(0)->isPosterWaitingOnDisk());
+
+        // Stalled again under a click on the timeline, and closed while the
+        // read is held: the window goes on at once, and a stall is no loss.
+        footage.disk.stall();
         view->dragTimeline(0.9);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.clip(0).isMissing; }, StallingDisk::guardMs));
-        EXPECT_EQ(f.clip(0).rating, 4);
-        EXPECT_TRUE(f.card(0)->inputs().clip.isMissing);
-        auto *alert = f.grid->window()->findChild<QMessageBox *>(QStringLiteral("fileLostAlert"));
-        ASSERT_NE(alert, nullptr);
-        alert->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return footage.disk.stalledCalls() > 0; }, guardMs));
         f.grid->closeExpandedClip();
+        EXPECT_GT(footage.disk.stalledCalls(), 0);
+        EXPECT_FALSE(f.clip(0).isMissing);
     }
-    disk.answer();
-    EXPECT_TRUE(DetachedThreads::waitUntilNone(StallingDisk::guardMs));
+    EXPECT_EQ(footage.disk.callsOnWindowThread(), testCalls) << "the window's thread called on the clip's file";
+    footage.disk.answer();
+    EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+}
+
+TEST(GridDisk, AClipWhoseDiskIsPulledOutUnderItsPlayerGoesOfflineAtOnceWithItsDecisions)
+{
+    DiskFootage footage;
+    Clip clip = probedClip(footage.path);
+    clip.rating = 4;
+    GridFixture f({clip});
+    f.grid->expandClip(f.clip(0));
+    PlayerView *view = f.grid->playerView();
+    ASSERT_TRUE(view && QTest::qWaitFor([&] { return view->player() && view->player()->isReadyForDisplay(); }, guardMs));
+    footage.disk.fail(ENOTCONN);
+    view->dragTimeline(0.9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.clip(0).isMissing; }, guardMs));
+    EXPECT_EQ(f.clip(0).rating, 4);
+    EXPECT_TRUE(f.card(0)->inputs().clip.isMissing);
+    // The player says why.
+    auto *alert = f.grid->window()->findChild<QMessageBox *>(QStringLiteral("fileLostAlert"));
+    ASSERT_NE(alert, nullptr);
+    alert->close();
+    f.grid->closeExpandedClip();
+    EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
 }

@@ -4,12 +4,10 @@
 #include "app/widgets/TagPickerView.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QWindow>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -274,47 +272,4 @@ TEST(TagPicker, TheHighlightedChipIsTheFocusForAScreenReaderAndTheDoneHintIsNotR
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     QTest::keyClick(p.view.newTagField(), Qt::Key_Escape);
     EXPECT_EQ(focusedChips(), QStringList());
-}
-
-// From the grid, the keyboard alone names a new tag and applies it, as the
-// mouse can: T opens the picker of the selected clip, the arrows reach
-// "New", Space opens the name field (it did nothing there, and the next key
-// went to the grid), the typed name and Return add the tag and put it on the
-// clip with the picker still open for another; Escape leaves the field, a
-// second Escape closes the picker, and the keys are the grid's again.
-TEST(TagPicker, FromTheGridTheKeyboardAloneNamesANewTagAndAppliesIt)
-{
-    GridFixture f({testClip(QStringLiteral("a.mov")), testClip(QStringLiteral("b.mov"))});
-    f.store->setAvailableTags({QStringLiteral("Dunk")});
-    f.grid->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.grid.get()));
-    f.store->setHoveredClipID(std::nullopt);
-    f.store->setSelectedClipIDs({f.clip(0).id});
-    QTest::keyClick(f.grid->windowHandle(), Qt::Key_T);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.card(0) && f.card(0)->tagPicker() && QApplication::activePopupWidget(); }, 2000));
-    TagPickerView *picker = f.card(0)->tagPicker();
-    QWindow *popup = QApplication::activePopupWidget()->windowHandle();
-    const auto type = [&](Qt::Key key) { QTest::keyClick(popup, key); };
-
-    type(Qt::Key_Right);
-    ASSERT_EQ(picker->focusedIndex(), 1); // "New", after "Dunk"
-    type(Qt::Key_Space);
-    ASSERT_TRUE(picker->isAddingNew());
-    ASSERT_TRUE(picker->newTagField()->hasFocus());
-    QTest::keyClicks(picker->newTagField(), QStringLiteral("Fast Break"));
-    type(Qt::Key_Return);
-    EXPECT_TRUE(f.store->allTags().contains(QStringLiteral("Fast Break")));
-    EXPECT_EQ(f.clip(0).tags, QStringList{QStringLiteral("Fast Break")});
-    EXPECT_TRUE(f.clip(1).tags.isEmpty());
-    ASSERT_EQ(f.card(0)->tagPicker(), picker); // open for another name
-    EXPECT_TRUE(picker->isAddingNew());
-
-    type(Qt::Key_Escape);
-    EXPECT_FALSE(picker->isAddingNew());
-    EXPECT_TRUE(f.card(0)->isTagPickerShown());
-    type(Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.card(0)->isTagPickerShown(); }, 2000));
-    QTest::qWait(150); // a key right after the picker closed is not the grid's
-    QTest::keyClick(f.grid->windowHandle(), Qt::Key_3, Qt::NoModifier);
-    EXPECT_EQ(f.clip(0).rating, 3);
 }

@@ -46,48 +46,40 @@ TEST(UnfinishedImport, AQuitDuringAnImportLosesNoFileTheNextStartImportsTheRest)
     QList<QUrl> files;
     for (int i = 1; i <= 30; ++i)
         files.append(QUrl::fromLocalFile(QStringLiteral("/footage/take%1.mov").arg(i)));
+    ClipStore store;
+    std::atomic_bool stalled{true};
+    store.importer()->setProbeFunction([&stalled](const QUrl &url, const std::atomic_bool *cancelled) {
+        // The second batch's files wait for the disk.
+        if (url.fileName().section(QLatin1Char('.'), 0, 0).mid(4).toInt() > ClipImporter::probeBatchSize) {
+            while (stalled.load() && !cancelled->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return StoreTest::clip(url.fileName());
+    });
+    // The disk stalls after the first batch; then a folder and a file are
+    // chosen, and the quit comes before they are sorted.
+    store.addURLs(std::nullopt, files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.clips().size() == ClipImporter::probeBatchSize; }, 30000));
+    const QUrl folder = QUrl::fromLocalFile(dir.path());
+    const QUrl loose = QUrl::fromLocalFile(QStringLiteral("/footage/loose.mov"));
+    store.addChosenURLs({folder, loose});
+    EXPECT_EQ(store.importer()->unfinishedImport(), (files.mid(ClipImporter::probeBatchSize) + QList<QUrl>{folder, loose}));
 
-    {
-        SCOPED_TRACE("the disk stalls after the first batch");
-        ClipStore store;
-        std::atomic_bool stalled{true};
-        store.importer()->setProbeFunction([&stalled](const QUrl &url, const std::atomic_bool *cancelled) {
-            // The second batch's files wait for the disk.
-            if (url.fileName().section(QLatin1Char('.'), 0, 0).mid(4).toInt() > ClipImporter::probeBatchSize) {
-                while (stalled.load() && !cancelled->load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return StoreTest::clip(url.fileName());
-        });
-        store.addURLs(std::nullopt, files);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store.clips().size() == ClipImporter::probeBatchSize; }, 30000));
-        EXPECT_EQ(store.importer()->unfinishedImport(), files.mid(ClipImporter::probeBatchSize));
-        const QList<QUrl> next = quitAndStartAgain(store);
-        stalled = false;
-        EXPECT_EQ(next, files) << "every file once, in the order asked for";
-        ASSERT_TRUE(waitUntilIdle(store));
-    }
-    {
-        SCOPED_TRACE("a quit before the chosen items were sorted");
-        ClipStore store;
-        const QUrl folder = QUrl::fromLocalFile(dir.path());
-        const QUrl loose = QUrl::fromLocalFile(QStringLiteral("/footage/loose.mov"));
-        store.addChosenURLs({folder, loose});
-        EXPECT_TRUE(store.isLoading());
-        EXPECT_EQ(store.importer()->unfinishedImport(), (QList<QUrl>{folder, loose}));
-        QList<QUrl> expected;
-        for (const QString &take : takes)
-            expected.append(QUrl::fromLocalFile(take));
-        expected.append(loose);
-        // The folder and the file are two imports, which may end in either order.
-        QList<QUrl> next = quitAndStartAgain(store);
-        std::sort(next.begin(), next.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(next, expected);
-        ASSERT_TRUE(waitUntilIdle(store));
-        store.saveSessionImmediately();
-        EXPECT_TRUE(SessionPersistence::read()->first.unfinishedImport.isEmpty()) << "nothing was left once the import ended";
-    }
+    QList<QUrl> next = quitAndStartAgain(store);
+    stalled = false;
+    ASSERT_EQ(next.size(), files.size() + takes.size() + 1);
+    EXPECT_EQ(next.mid(0, files.size()), files) << "every file once, in the order asked for";
+    // The folder and the file are two imports, which may end in either order.
+    QList<QUrl> expected{loose};
+    for (const QString &take : takes)
+        expected.append(QUrl::fromLocalFile(take));
+    next = next.mid(files.size());
+    std::sort(next.begin(), next.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(next, expected);
+    ASSERT_TRUE(waitUntilIdle(store));
+    store.saveSessionImmediately();
+    EXPECT_TRUE(SessionPersistence::read()->first.unfinishedImport.isEmpty()) << "nothing was left once the import ended";
 }
 
 // The card stops answering (its FUSE driver is stopped): every stat on it

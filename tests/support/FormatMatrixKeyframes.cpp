@@ -1,9 +1,12 @@
 #include "support/FormatMatrix.h"
-#include "support/FFmpegTestPointers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +17,25 @@
 // video packets of the frames asked for.
 
 namespace {
+
+struct InputCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct OutputCloser
+{
+    void operator()(AVFormatContext *context) const
+    {
+        if (context->pb)
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+struct PacketFreer
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 
 QString errorText(const char *what, int code)
 {

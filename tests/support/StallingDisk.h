@@ -1,12 +1,14 @@
 #pragma once
 
 #include "media/base/MediaFileInput.h"
+#include "support/TestMedia.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -62,16 +64,6 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_waiting;
     }
-    bool waitForStalledCall(int milliseconds = guardMs) const
-    {
-        QDeadlineTimer deadline(milliseconds);
-        while (stalledCalls() == 0) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(5);
-        }
-        return true;
-    }
     // Calls made on the application's (the window's) thread.
     int callsOnWindowThread() const
     {
@@ -106,4 +98,12 @@ private:
     int m_error = 0;
     int m_waiting = 0;
     int m_windowCalls = 0;
+};
+
+// A clip on such a disk: a copy of the 4 s test pattern in a folder of its own.
+struct DiskFootage
+{
+    QTemporaryDir dir;
+    QString path = TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), dir.path());
+    StallingDisk disk{dir.path()};
 };

@@ -22,14 +22,6 @@
 
 namespace {
 
-// The application's Light or Dark, as it applies them: Fusion under the rings.
-void applyAppearance(const QPalette &palette)
-{
-    FocusRingStyle::install(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(palette);
-    QCoreApplication::processEvents();
-}
-
 // Where a control shows that it has the focus: the card the grid's keys act
 // on, the frame around a list (whose rows and scroll bar cover its own
 // edges), any other control itself.
@@ -49,31 +41,7 @@ QWidget *indicatorOf(QWidget *focused)
 
 // The share of the pixels along the middle of the ring's band (one pixel in
 // from the edge; the rounded corners left out) that differ by 3:1 or more
-// between the control drawn with and without the focus.
-double ringShare(const QImage &with, const QImage &without)
-{
-    const int w = with.width();
-    const int h = with.height();
-    const int corner = std::min({16, w / 4, h / 4});
-    int counted = 0;
-    int changed = 0;
-    const auto sample = [&](int x, int y) {
-        ++counted;
-        if (FocusRing::contrast(with.pixelColor(x, y), without.pixelColor(x, y)) >= FocusRing::minimumContrast)
-            ++changed;
-    };
-    for (int x = corner; x < w - corner; ++x) {
-        sample(x, 1);
-        sample(x, h - 2);
-    }
-    for (int y = corner; y < h - corner; ++y) {
-        sample(1, y);
-        sample(w - 2, y);
-    }
-    return counted ? double(changed) / counted : 0;
-}
-
-// The ring's share of the edge of where `focused` shows its focus.
+// between where `focused` shows its focus drawn with and without it.
 double ringShareOf(QWidget *focused)
 {
     QWidget *indicator = indicatorOf(focused);
@@ -83,19 +51,27 @@ double ringShareOf(QWidget *focused)
     const QImage without = indicator->grab().toImage();
     focused->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    return ringShare(with, without);
+    const int w = with.width(), h = with.height(), corner = std::min({16, w / 4, h / 4});
+    int counted = 0, changed = 0;
+    const auto sample = [&](int x, int y) {
+        ++counted;
+        changed += FocusRing::contrast(with.pixelColor(x, y), without.pixelColor(x, y)) >= FocusRing::minimumContrast;
+    };
+    for (int i = corner; i < std::max(w, h) - corner; ++i) {
+        if (i < w - corner)
+            sample(i, 1), sample(i, h - 2);
+        if (i < h - corner)
+            sample(1, i), sample(w - 2, i);
+    }
+    return counted ? double(changed) / counted : 0;
 }
 
 QString nameOf(const QWidget *widget)
 {
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    for (const QString &part : {widget->objectName(), widget->accessibleName()}) {
-        if (!part.isEmpty())
-            name += QStringLiteral(" '") + part + QLatin1Char('\'');
-    }
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty())
-        name += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
-    return name;
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    return QStringLiteral("%1 '%2' '%3' \"%4\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), widget->accessibleName(),
+             button ? button->text() : QString());
 }
 
 // Tabs once round the focus chain of the window that has the keys, and
@@ -117,17 +93,6 @@ QStringList unringedControls(QWidget *window)
             break;
     }
     return unringed;
-}
-
-void fillWindow(TestWindow &w)
-{
-    Clip offline = taggedClip(QStringLiteral("c.mov"), 0, {QStringLiteral("Crowd")});
-    offline.isMissing = true;
-    w.store.setClips({taggedClip(QStringLiteral("a.mov"), 4, {QStringLiteral("Dunk")}),
-                      taggedClip(QStringLiteral("b.mov"), 0, {QStringLiteral("Crowd")}), offline});
-    QCoreApplication::processEvents();
-    w.view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.view.get()));
 }
 
 } // namespace
@@ -160,9 +125,17 @@ TEST(FocusRing, EveryControlThatTabReachesShowsARingThatStandsOutInLightAndDark)
             EXPECT_NE(ring, themeColorValue(theme));
         }
 
-        applyAppearance(appearancePalette(mode, QPalette()));
+        // The application's Light or Dark, as it applies them: Fusion under the rings.
+        FocusRingStyle::install(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(appearancePalette(mode, QPalette()));
         TestWindow w;
-        fillWindow(w);
+        Clip offline = taggedClip(QStringLiteral("c.mov"), 0, {QStringLiteral("Crowd")});
+        offline.isMissing = true;
+        w.store.setClips({taggedClip(QStringLiteral("a.mov"), 4, {QStringLiteral("Dunk")}),
+                          taggedClip(QStringLiteral("b.mov"), 0, {QStringLiteral("Crowd")}), offline});
+        QCoreApplication::processEvents();
+        w.view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.view.get()));
         ASSERT_EQ(QApplication::focusWidget(), w.area().grid());
         QStringList unringed = unringedControls(w.view.get());
         // The full player takes the keys as a whole: the ring runs along its panel.

@@ -271,13 +271,6 @@ TEST(QuitProgram, ASessionWithPipesQuitsOnSigtermWithTheSessionSaved)
 
 namespace {
 
-// What lies over the main window when Ctrl+Q comes, and how it is opened.
-struct Cover
-{
-    const char *name;
-    std::function<void(TriagonApp &)> open;
-};
-
 // The window that has the keys once it is up: a sheet, an alert or a window
 // of its own, never the main window.
 QWidget *coveringWindow(TriagonApp &app)
@@ -286,7 +279,7 @@ QWidget *coveringWindow(TriagonApp &app)
     return active && active != app.mainWindow() ? active : nullptr;
 }
 
-// Organizes the first clip into a folder beside it and waits for the result
+// Organizes the first clip into `destination` and waits for the result
 // ("Clips Organized").
 void organizeFirstClip(TriagonApp &app, const QString &destination)
 {
@@ -310,18 +303,18 @@ void organizeFirstClip(TriagonApp &app, const QString &destination)
 // application: its sheet refuses to close, and the quit stopped there.
 TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
 {
-    const QList<Cover> covers{
-        {"Clips Organized", [](TriagonApp &) {}},
-        {"Organize Clips form", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowCommit(true); }},
-        {"Keyboard Shortcuts", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowKeyboardShortcuts(true); }},
-        {"Start a new session?", [](TriagonApp &a) { a.mainWindow()->contentView()->setShowResetConfirm(true); }},
+    const QList<QPair<const char *, std::function<void(TriagonApp &, const QString &)>>> covers{
+        {"Clips Organized", [](TriagonApp &a, const QString &folder) { organizeFirstClip(a, folder + QStringLiteral("/Out")); }},
+        {"Organize Clips form", [](TriagonApp &a, const QString &) { a.mainWindow()->contentView()->setShowCommit(true); }},
+        {"Keyboard Shortcuts", [](TriagonApp &a, const QString &) { a.mainWindow()->contentView()->setShowKeyboardShortcuts(true); }},
+        {"Start a new session?", [](TriagonApp &a, const QString &) { a.mainWindow()->contentView()->setShowResetConfirm(true); }},
         {"Items Not Opened",
-         [](TriagonApp &a) { a.mainWindow()->contentView()->sheets()->reportNotOpened({{QStringLiteral("/gone/x.ts")}}); }},
-        {"About Triagon", [](TriagonApp &a) { a.mainWindow()->commands()->aboutAction()->trigger(); }},
-        {"Settings", [](TriagonApp &a) { a.mainWindow()->commands()->settingsAction()->trigger(); }},
+         [](TriagonApp &a, const QString &) { a.mainWindow()->contentView()->sheets()->reportNotOpened({{QStringLiteral("/gone/x.ts")}}); }},
+        {"About Triagon", [](TriagonApp &a, const QString &) { a.mainWindow()->commands()->aboutAction()->trigger(); }},
+        {"Settings", [](TriagonApp &a, const QString &) { a.mainWindow()->commands()->settingsAction()->trigger(); }},
     };
-    for (const Cover &cover : covers) {
-        SCOPED_TRACE(cover.name);
+    for (const auto &[name, open] : covers) {
+        SCOPED_TRACE(name);
         QTemporaryDir footage;
         const QString first = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A001.mp4"));
         const QString second = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A002.mp4"));
@@ -332,27 +325,17 @@ TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
         app.start();
         ASSERT_TRUE(launched.wait(guardMs));
         ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
-        if (qstrcmp(cover.name, "Clips Organized") == 0)
-            organizeFirstClip(app, footage.filePath(QStringLiteral("Out")));
-        else
-            cover.open(app);
+        open(app, footage.path());
         ASSERT_TRUE(QTest::qWaitFor([&] { return coveringWindow(app) != nullptr; }, guardMs));
         const QUuid kept = app.store().clips().constLast().id;
         app.store().setRating(5, kept); // its save waits half a second
 
-        bool quitByKey = true;
         QTimer::singleShot(0, qApp, [&] { QTest::keyClick(coveringWindow(app)->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
         // Only there so that a key that does nothing fails the test instead
         // of hanging it; it ends with this round.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, qApp, [&] {
-            quitByKey = false;
-            QCoreApplication::exit(1);
-        });
-        guard.start(guardMs);
-        EXPECT_EQ(runApplicationUntilQuit(), 0);
-        EXPECT_TRUE(quitByKey);
+        QObject round;
+        QTimer::singleShot(guardMs, &round, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(runApplicationUntilQuit(), 0) << "Ctrl+Q did not quit";
         const QJsonArray saved = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
         ASSERT_FALSE(saved.isEmpty());
         EXPECT_EQ(saved.last().toObject().value(QStringLiteral("id")).toString(), kept.toString(QUuid::WithoutBraces).toUpper());

@@ -50,55 +50,6 @@ qint64 bytesRead()
     return -1;
 }
 
-// Readers of `path` opening it afresh read it once, as far as they go,
-// besides what they read of its indexed `twin`; then each reads about what
-// it reads in the twin.
-void readOnceForAllReaders(const QString &path, const QString &twin, qint64 size)
-{
-    // Readers opening the file afresh, as the application's do: the
-    // import's poster, a fresh decoder's landing, the sound's, a click on
-    // the full player's timeline.
-    const std::function<void(const QString &)> readers[] = {
-        [](const QString &path) {
-            ThumbnailGenerator generator;
-            QFuture<QImage> poster = generator.thumbnail(path, 30.0, pictureSize);
-            poster.waitForFinished();
-            EXPECT_NEAR(FrameNumberStrip::read(poster.result()), frameAt(30.0), ThumbnailGenerator::timeTolerance * frameRate);
-        },
-        [](const QString &path) {
-            FFmpegVideoDecoder decoder;
-            ASSERT_TRUE(decoder.open(path, 1) && decoder.seekExact(52.3));
-            EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frameAt(52.3));
-        },
-        [](const QString &path) {
-            AudioStreamDecoder sound;
-            ASSERT_EQ(sound.open(path, 16000, 1), AudioStreamDecoder::OpenResult::Opened);
-            EXPECT_GT(PlayerWaits::soundLevelAt(sound, 47.0), 0.05);
-        },
-        [](const QString &path) {
-            const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), pictureSize);
-            ASSERT_TRUE(PlayerWaits::seekAndWait(*player, 44.0));
-            EXPECT_EQ(FrameNumberStrip::read(player->currentFrame()), frameAt(44.0));
-        },
-    };
-    const auto bytesReadBy = [](const std::function<void(const QString &)> &read, const QString &path) {
-        const qint64 before = bytesRead();
-        read(path);
-        return bytesRead() - before;
-    };
-    std::vector<qint64> indexed;
-    qint64 readOn = 0;
-    for (const auto &read : readers) {
-        indexed.push_back(bytesReadBy(read, twin));
-        readOn += bytesReadBy(read, path);
-    }
-    // The file read once, as far as its readers went, besides what they
-    // read of the twin; then each reads about what it reads in the twin.
-    EXPECT_LE(readOn, size + 2 * std::accumulate(indexed.begin(), indexed.end(), qint64(0)) + 256 * 1024) << size;
-    for (size_t i = 0; i < indexed.size(); ++i)
-        EXPECT_LE(bytesReadBy(readers[i], path), 2 * indexed[i] + 256 * 1024) << "reader " << i;
-}
-
 } // namespace
 
 TEST(SeeklessFiles, PicturesAndSoundLandOnTheirTimeFromTheKeyframeBeforeIt)
@@ -155,8 +106,39 @@ TEST(SeeklessFiles, ThePassThroughTheFileEndsWhenItsReaderIsStopped)
     EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frameAt(75.0));
 }
 
-TEST(SeeklessFiles, AFileWhoseIndexHoldsOnlyWhatWasReadIsReadOnceForAllItsReaders)
+TEST(SeeklessFiles, AFileWithoutCuesOrItsIndexIsReadThroughOnceForAllItsReaders)
 {
+    // Readers opening the file afresh, as the application's do: the
+    // import's poster, a fresh decoder's landing, the sound's, a click on
+    // the full player's timeline.
+    const std::function<void(const QString &)> readers[] = {
+        [](const QString &path) {
+            ThumbnailGenerator generator;
+            QFuture<QImage> poster = generator.thumbnail(path, 30.0, pictureSize);
+            poster.waitForFinished();
+            EXPECT_NEAR(FrameNumberStrip::read(poster.result()), frameAt(30.0), ThumbnailGenerator::timeTolerance * frameRate);
+        },
+        [](const QString &path) {
+            FFmpegVideoDecoder decoder;
+            ASSERT_TRUE(decoder.open(path, 1) && decoder.seekExact(52.3));
+            EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frameAt(52.3));
+        },
+        [](const QString &path) {
+            AudioStreamDecoder sound;
+            ASSERT_EQ(sound.open(path, 16000, 1), AudioStreamDecoder::OpenResult::Opened);
+            EXPECT_GT(PlayerWaits::soundLevelAt(sound, 47.0), 0.05);
+        },
+        [](const QString &path) {
+            const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), pictureSize);
+            ASSERT_TRUE(PlayerWaits::seekAndWait(*player, 44.0));
+            EXPECT_EQ(FrameNumberStrip::read(player->currentFrame()), frameAt(44.0));
+        },
+    };
+    const auto bytesReadBy = [](const std::function<void(const QString &)> &read, const QString &path) {
+        const qint64 before = bytesRead();
+        read(path);
+        return bytesRead() - before;
+    };
     // A minute of frame numbers and a tone, each beside its twin that keeps
     // an index: written as to a pipe (no cues, no duration), a keyframe
     // every 2 s, its twin remuxed to MP4; a camera's Motion JPEG and PCM
@@ -178,17 +160,27 @@ TEST(SeeklessFiles, AFileWhoseIndexHoldsOnlyWhatWasReadIsReadOnceForAllItsReader
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        const QString path = dir.filePath(QString::fromLatin1(test.name));
+        const QString piped = dir.filePath(QString::fromLatin1(test.name));
         const QString twin = dir.filePath(QString::fromLatin1(test.twin));
         ASSERT_TRUE(
             TestMedia::runFfmpeg(QStringLiteral("-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=r=16000 -t 60 -vf %1 %2 %3")
-                                     .arg(FrameNumberStrip::filter(), QLatin1String(test.coding), path)
+                                     .arg(FrameNumberStrip::filter(), QLatin1String(test.coding), piped)
                                      .split(QLatin1Char(' '))));
-        QFile cut(path);
+        QFile cut(piped);
         ASSERT_TRUE(cut.resize(qint64(double(cut.size()) * test.kept)));
-        ASSERT_TRUE(TestMedia::runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-c"), QStringLiteral("copy"), twin}));
-        const qint64 size = QFileInfo(path).size();
+        ASSERT_TRUE(TestMedia::runFfmpeg({QStringLiteral("-i"), piped, QStringLiteral("-c"), QStringLiteral("copy"), twin}));
+        const qint64 size = QFileInfo(piped).size();
         ASSERT_GT(size, 4'000'000);
-        readOnceForAllReaders(path, twin, size);
+        std::vector<qint64> indexed;
+        qint64 cueless = 0;
+        for (const auto &read : readers) {
+            indexed.push_back(bytesReadBy(read, twin));
+            cueless += bytesReadBy(read, piped);
+        }
+        // The file read once, as far as its readers went, besides what they
+        // read of the twin; then each reads about what it reads in the twin.
+        EXPECT_LE(cueless, size + 2 * std::accumulate(indexed.begin(), indexed.end(), qint64(0)) + 256 * 1024) << size;
+        for (size_t i = 0; i < indexed.size(); ++i)
+            EXPECT_LE(bytesReadBy(readers[i], piped), 2 * indexed[i] + 256 * 1024) << "reader " << i;
     }
 }

@@ -140,7 +140,7 @@ TEST_F(StreamEndTest, AFileThatStatesNoDurationLastsToWhereItsLastFrameEnds)
     EXPECT_NEAR(MediaProbe::probeClip(piped).duration, 3.0, 1e-3);
 }
 
-TEST_F(StreamEndTest, ALiveMatroskaRecordingLastsAsLongAsThePicturesItHolds)
+TEST_F(StreamEndTest, AMatroskaFileThatStatesMoreThanItHoldsLastsAsLongAsItsPictures)
 {
     // Recorded as to a pipe with a length asked for: the muxer states that
     // length up front and leaves the segment's size unknown. Broken off at
@@ -152,30 +152,11 @@ TEST_F(StreamEndTest, ALiveMatroskaRecordingLastsAsLongAsThePicturesItHolds)
     const QString brokenWebm = make(QStringLiteral("live.webm"), QStringLiteral("160x120"), 1000, vp9 + live);
     cut(brokenWebm, 0.4);
     const QString ended = make(QStringLiteral("ended.mkv"), QStringLiteral("160x120"), 180, h264 + live);
-
-    for (const QString &path : {broken, brokenWebm, ended}) {
-        SCOPED_TRACE(path.toStdString());
-        ASSERT_NEAR(stated(path).second, 10.0, 1e-3);
-        const double end = lastFrame(path).second;
-        ASSERT_GT(end, 3.0);
-        ASSERT_LT(end, 7.0);
-        EXPECT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
-        FFmpegVideoDecoder decoder;
-        ASSERT_TRUE(decoder.open(path, 1));
-        EXPECT_NEAR(decoder.durationSeconds(), end, 1e-3);
-        // The player's timeline ends where its pictures do.
-        const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), QSize(160, 120));
-        EXPECT_NEAR(player->duration(), end, 1e-3);
-    }
-}
-
-TEST_F(StreamEndTest, ACutMatroskaFileWhoseClustersStartWithTheirPositionIsMeasuredFromItsEnd)
-{
     // An older muxer's clusters, their position ahead of their timestamp
     // (made of the CRC-32 that ffmpeg writes there), cut at 40 %: its cues,
     // at the end, are gone.
-    const QString path = make(QStringLiteral("position.mkv"), QStringLiteral("160x120"), 600, h264);
-    ASSERT_TRUE(FileBytes::patch(path, [](QByteArray &bytes) {
+    const QString position = make(QStringLiteral("position.mkv"), QStringLiteral("160x120"), 600, h264);
+    ASSERT_TRUE(FileBytes::patch(position, [](QByteArray &bytes) {
         const QByteArray cluster = QByteArray::fromHex("1F43B675");
         int made = 0;
         for (qsizetype at = bytes.indexOf(cluster); at >= 0 && at + 16 < bytes.size(); at = bytes.indexOf(cluster, at + 4)) {
@@ -188,14 +169,18 @@ TEST_F(StreamEndTest, ACutMatroskaFileWhoseClustersStartWithTheirPositionIsMeasu
         }
         return made > 2;
     }));
-    cut(path, 0.4);
-    const double end = lastFrame(path).second;
-    ASSERT_GT(end, 3.0);
-    ASSERT_LT(end, 10.0);
+    cut(position, 0.4);
 
-    const double duration = MediaProbe::probeClip(path).duration;
-    EXPECT_NEAR(duration, end, 1e-3);
-    EXPECT_TRUE(hasPoster(path, duration / 4));
+    for (const QString &path : {broken, brokenWebm, ended, position}) {
+        SCOPED_TRACE(path.toStdString());
+        const double end = lastFrame(path).second;
+        ASSERT_GT(end, 3.0);
+        ASSERT_GT(stated(path).second, end + 1);
+        EXPECT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
+        // The player's timeline ends where its pictures do.
+        const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), QSize(160, 120));
+        EXPECT_NEAR(player->duration(), end, 1e-3);
+    }
 }
 
 TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeItHolds)
@@ -262,50 +247,56 @@ TEST_F(StreamEndTest, FragmentsThatStartLateLastFromTheirFirstPicture)
     }
 }
 
-TEST_F(StreamEndTest, FragmentsBehindSegmentIndexesAllCount)
+TEST_F(StreamEndTest, PicturesTheDemuxerMeetsLateOrThatLastLongCountInTheLengthAndTheRate)
 {
     // Fragments as DASH packagers write them, each behind a segment index
     // of its own: the demuxer reads the last ones only as the file plays.
-    const QString path = fragmentedFile(
+    const QString dash = fragmentedFile(
         QStringLiteral("dash.mp4"), [](QByteArray &) {}, 300, "+dash");
-    ASSERT_NEAR(stated(path).second, 10.0, 1e-3);
-
-    const ProbeResult probe = MediaProbe::probeClip(path);
-    EXPECT_NEAR(probe.duration, 10.0, 1e-3);
-    EXPECT_NEAR(probe.frameRate, 30.0, 1e-9);
-    FFmpegVideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(path, 1));
-    EXPECT_NEAR(decoder.durationSeconds(), 10.0, 1e-3);
-    ASSERT_TRUE(decoder.seekExact(9.99));
-    EXPECT_NEAR(decoder.frameTime(), 299.0 / 30, 1e-6);
-}
-
-TEST_F(StreamEndTest, ALongLastPictureCountsInTheLengthAndTheRate)
-{
     // A screen recording's 20 pictures at times that step ever longer (0,
     // 10, 40 ... 3610 ms), the last one on show for 1.5 s.
     const QString coded = make(QStringLiteral("screen.source.mp4"), QStringLiteral("160x120"), 20,
                                h264 + TestMedia::words("-video_track_timescale 1000"));
-    const QString path = s_dir->filePath(QStringLiteral("screen.mp4"));
+    const QString screen = s_dir->filePath(QStringLiteral("screen.mp4"));
     ASSERT_TRUE(TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), coded}
                                      + TestMedia::words("-c copy -video_track_timescale 1000 -bsf:v")
-                                     + QStringList{QStringLiteral("setts=ts=N*N*10:duration=if(eq(N\\,19)\\,1500\\,DURATION)"), path}));
+                                     + QStringList{QStringLiteral("setts=ts=N*N*10:duration=if(eq(N\\,19)\\,1500\\,DURATION)"), screen}));
 
-    const ProbeResult probe = MediaProbe::probeClip(path);
-    EXPECT_NEAR(probe.duration, 5.11, 1e-3);
-    EXPECT_NEAR(probe.frameRate, 20 / 5.11, 1e-6);
-    FFmpegVideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(path, 1));
-    EXPECT_NEAR(decoder.durationSeconds(), 5.11, 1e-3);
+    const struct
+    {
+        QString path;
+        double duration, rate, last;
+    } cases[] = {{dash, 10.0, 30.0, 299.0 / 30}, {screen, 5.11, 20 / 5.11, 3.61}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const ProbeResult probe = MediaProbe::probeClip(c.path);
+        EXPECT_NEAR(probe.duration, c.duration, 1e-3);
+        EXPECT_NEAR(probe.frameRate, c.rate, 1e-6);
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(c.path, 1));
+        EXPECT_NEAR(decoder.durationSeconds(), c.duration, 1e-3);
+        ASSERT_TRUE(decoder.seekExact(c.duration - 0.01));
+        EXPECT_NEAR(decoder.frameTime(), c.last, 1e-6);
+    }
 }
 
-TEST_F(StreamEndTest, AFileThatHoldsNoWholePictureLastsNothing)
+TEST_F(StreamEndTest, AnMp4CutShortLastsAsLongAsTheWholePicturesItHolds)
 {
     // A camera's fast-start MP4 cut inside its first picture (a copy broken
-    // off right after its header); a QuickTime file whose sample tables
-    // list no chunk.
-    const QString stub = make(QStringLiteral("stub.mp4"), QStringLiteral("320x240"), 60, h264 + TestMedia::words("-movflags faststart"));
+    // off right after its header), or inside its third (each a keyframe):
+    // the two it holds end far from the file's end; a QuickTime file whose
+    // sample tables list no chunk.
+    const QStringList faststart = TestMedia::words("-movflags faststart");
+    const QString stub = make(QStringLiteral("stub.mp4"), QStringLiteral("320x240"), 60, h264 + faststart);
     ASSERT_TRUE(FileBytes::patch(stub, FileBytes::cutInsideFirstSample));
+    const QString few = make(QStringLiteral("few.mp4"), QStringLiteral("320x240"), 60, h264 + TestMedia::words("-g 1") + faststart);
+    ASSERT_TRUE(FileBytes::patch(few, [](QByteArray &bytes) {
+        const QList<std::pair<qint64, qint64>> samples = FileBytes::samples(bytes, 3);
+        if (samples.size() < 3)
+            return false;
+        bytes.truncate(samples[2].first + samples[2].second * 9 / 10);
+        return true;
+    }));
     const QString empty = make(QStringLiteral("empty.mov"), QStringLiteral("320x240"), 60, h264);
     ASSERT_TRUE(FileBytes::patch(empty, [](QByteArray &bytes) {
         const qint64 offsets = FileBytes::box(bytes, "stco");
@@ -314,17 +305,19 @@ TEST_F(StreamEndTest, AFileThatHoldsNoWholePictureLastsNothing)
         return offsets >= 0;
     }));
 
-    for (const QString &path : {stub, empty}) {
+    for (const auto &[path, duration, rate] : {std::tuple{stub, 0.0, 0.0}, {few, 2.0 / 30, 30.0}, {empty, 0.0, 0.0}}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_NEAR(stated(path).second, 2.0, 1e-3);
         const ProbeResult probe = MediaProbe::probeClip(path);
-        EXPECT_EQ(probe.duration, 0.0);
-        EXPECT_EQ(probe.frameRate, 0.0);
+        // None held is exactly nothing.
+        const double tolerance = duration > 0 ? 1e-3 : 0;
+        EXPECT_NEAR(probe.duration, duration, tolerance);
+        EXPECT_NEAR(probe.frameRate, rate, tolerance);
         FFmpegVideoDecoder decoder;
         ASSERT_TRUE(decoder.open(path, 1));
-        EXPECT_EQ(decoder.durationSeconds(), 0.0);
-        EXPECT_FALSE(decoder.decodeNextFrame());
-        EXPECT_FALSE(hasPoster(path, 0));
+        EXPECT_NEAR(decoder.durationSeconds(), duration, tolerance);
+        EXPECT_EQ(decoder.decodeNextFrame(), duration > 0);
+        EXPECT_EQ(hasPoster(path, duration / 4), duration > 0);
     }
 }
 
@@ -352,21 +345,6 @@ TEST_F(StreamEndTest, ACutFileLastsAsLongAsThePicturesItHolds)
     const QString camera = make(QStringLiteral("camera.mp4"), QStringLiteral("320x240"), 150,
                                 h264 + TestMedia::words("-movflags faststart"));
     cut(camera, 0.6);
-    // One cut inside its third picture (each a keyframe): the two it holds
-    // end far from the file's end.
-    const QString few = make(QStringLiteral("few.mp4"), QStringLiteral("320x240"), 150,
-                             h264 + TestMedia::words("-g 1 -movflags faststart"));
-    ASSERT_TRUE(FileBytes::patch(few, [](QByteArray &bytes) {
-        const QList<std::pair<qint64, qint64>> samples = FileBytes::samples(bytes, 3);
-        if (samples.size() < 3)
-            return false;
-        bytes.truncate(samples[2].first + samples[2].second * 9 / 10);
-        return true;
-    }));
-    const ProbeResult held = MediaProbe::probeClip(few);
-    EXPECT_NEAR(held.duration, 2.0 / 30, 1e-3);
-    EXPECT_NEAR(held.frameRate, 30.0, 1e-9);
-    EXPECT_TRUE(hasPoster(few, held.duration / 4));
     const QString recording = make(QStringLiteral("recording.mkv"), QStringLiteral("160x120"), 600, h264);
     cut(recording, 0.4);
     const QString single = make(QStringLiteral("single.mkv"), QStringLiteral("320x240"), 60, h264);

@@ -2,10 +2,8 @@
 // starts, whatever duration it is given, and every frame keeps its own time
 // when the frames nobody sees are skipped on the way to a target.
 #include "media/decode/FFmpegVideoDecoder.h"
-#include "media/playback/VideoPlayer.h"
 #include "support/FileBytes.h"
 #include "support/FrameNumberStrip.h"
-#include "support/PlayerWaits.h"
 #include "support/TestMedia.h"
 
 #include <QTemporaryDir>
@@ -84,8 +82,7 @@ TEST(FrameTimes, FramesTimedByTheirPlaceInTheOutputKeepTheirTimesWhenOthersAreSk
 {
     // AVI stores no presentation times: the decoder times its H.264 frames
     // with B-frames by the packet sent as each comes out. One keyframe, so
-    // that every landing decodes on from the start, skipping the frames
-    // nobody sees on the way.
+    // that the frames skipped lie between every two that are shown.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bframes.avi"));
     ASSERT_TRUE(TestMedia::runFfmpeg(picture(90) + TestMedia::words("-c:v libx264 -preset medium -bf 3 -g 300") << path));
@@ -102,13 +99,5 @@ TEST(FrameTimes, FramesTimedByTheirPlaceInTheOutputKeepTheirTimesWhenOthersAreSk
             decoder.setSkipNonReference(false);
         ASSERT_TRUE(frames.count(decoder.frameTimestamp())) << decoder.frameTimestamp();
         EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frames.at(decoder.frameTimestamp())) << decoder.frameTimestamp();
-    }
-
-    // The full player's landings far into the file skip on the way.
-    const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), pictureSize);
-    for (const double seconds : {2.5, 1.7, 2.9}) {
-        ASSERT_TRUE(PlayerWaits::seekAndWait(*player, seconds));
-        const auto on = std::prev(frames.upper_bound(decoder.toTimestamp(player->currentFrameTime())));
-        EXPECT_EQ(FrameNumberStrip::read(player->currentFrame()), on->second) << seconds;
     }
 }

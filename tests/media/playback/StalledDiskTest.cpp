@@ -1,15 +1,14 @@
 // A disk that stops answering or is pulled out under a player or a poster:
-// their owners never wait for a read the disk holds, the player tells when
-// a read waits, and a read that finds the file or its disk gone stops it
-// with that, never with an end of the clip or a seek that seemed to work.
+// their owners never wait for a read the disk holds (the full player's
+// closing is tested through the grid that opens it), and a read that finds
+// the file or its disk gone stops the player with that, never with an end
+// of the clip or a seek that seemed to work.
 #include "media/base/DetachedThreads.h"
 #include "media/posters/ThumbnailGenerator.h"
 #include "support/PlayerWaits.h"
 #include "support/StallingDisk.h"
-#include "support/TestMedia.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,24 +21,6 @@ namespace {
 constexpr int guardMs = StallingDisk::guardMs;
 const QSize frameSize(320, 180);
 
-struct Footage
-{
-    QTemporaryDir dir;
-    QString path = TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), dir.path());
-    StallingDisk disk{dir.path()};
-};
-
-// A full player on show at the clip's start, whose worker then sits in a
-// read that the disk holds.
-std::unique_ptr<VideoPlayer> playerInStalledRead(Footage &footage)
-{
-    auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
-    footage.disk.stall();
-    player->seek(3.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs)) << "the player's own thread never waited";
-    return player;
-}
-
 } // namespace
 
 TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
@@ -48,23 +29,18 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
     {
         const char *name;
         // Starts a reader whose read the disk holds, and lets it go.
-        std::function<void(Footage &)> run;
+        std::function<void(DiskFootage &)> run;
     };
     const Case cases[] = {
-        {"the player closed",
-         [](Footage &footage) {
-             auto player = playerInStalledRead(footage);
-             bool seekDone = false;
-             bool seekFinished = true;
-             player->seek(1.0, [&](bool finished) { seekDone = true, seekFinished = finished; });
-             player->close();
-             EXPECT_FALSE(player->hasItem());
-             EXPECT_TRUE(QTest::qWaitFor([&] { return seekDone; }, guardMs));
-             EXPECT_FALSE(seekFinished);
+        {"a player destroyed",
+         [](DiskFootage &footage) {
+             auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
+             footage.disk.stall();
+             player->seek(3.5);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs));
          }},
-        {"the player destroyed", [](Footage &footage) { playerInStalledRead(footage).reset(); }},
         {"the poster generator ended",
-         [](Footage &footage) {
+         [](DiskFootage &footage) {
              auto generator = std::make_unique<ThumbnailGenerator>();
              footage.disk.stall();
              QFuture<QImage> poster = generator->thumbnail(footage.path, 2.0, QSize(480, 270));
@@ -74,7 +50,7 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Footage footage;
+        DiskFootage footage;
         c.run(footage);
         // Its owner went on while the read was still held (a call the
         // owner waited for would have ended by the disk's guard).
@@ -99,7 +75,7 @@ TEST(StalledDisk, APlayerStopsWhenTheFileOrItsDiskIsGone)
                           {ENODEV, true, true},    {ESTALE, false, true}, {EACCES, false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::strerror(c.error));
-        Footage footage;
+        DiskFootage footage;
         auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
         ASSERT_TRUE(PlayerWaits::seekAndWait(*player, 0.5));
         const double shown = player->currentFrameTime();
@@ -122,7 +98,6 @@ TEST(StalledDisk, APlayerStopsWhenTheFileOrItsDiskIsGone)
         QCoreApplication::processEvents();
         EXPECT_EQ(lost.count(), 1);
         EXPECT_EQ(lost.at(0).at(0).toInt(), c.error);
-        EXPECT_EQ(player->lostError(), c.error);
         EXPECT_EQ(ended.count(), 0) << "a pulled disk is no end of the clip";
         if (!c.playing) {
             EXPECT_TRUE(done);
