@@ -309,7 +309,9 @@ TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
         {"Keyboard Shortcuts", [](TriagonApp &a, const QString &) { a.mainWindow()->contentView()->setShowKeyboardShortcuts(true); }},
         {"Start a new session?", [](TriagonApp &a, const QString &) { a.mainWindow()->contentView()->setShowResetConfirm(true); }},
         {"Items Not Opened",
-         [](TriagonApp &a, const QString &) { a.mainWindow()->contentView()->sheets()->reportNotOpened({{QStringLiteral("/gone/x.ts")}}); }},
+         [](TriagonApp &a, const QString &) {
+             a.mainWindow()->contentView()->sheets()->reportNotOpened({{QStringLiteral("/gone/x.ts")}});
+         }},
         {"About Triagon", [](TriagonApp &a, const QString &) { a.mainWindow()->commands()->aboutAction()->trigger(); }},
         {"Settings", [](TriagonApp &a, const QString &) { a.mainWindow()->commands()->settingsAction()->trigger(); }},
     };
