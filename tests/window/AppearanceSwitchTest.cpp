@@ -151,17 +151,9 @@ TEST(AppearanceSwitch, EveryTextOfTheWindowIsReadableAfterASwitchEitherWay)
 TEST(AppearanceSwitch, EverySheetIsReadableAfterASwitchEitherWay)
 {
     const QPalette saved = QApplication::palette();
-    const QList<QPair<const char *, std::function<void(TestWindow &)>>> sheets{
-        {"Organize Clips", [](TestWindow &w) { w.view->setShowCommit(true); }},
-        {"Locate Files", [](TestWindow &w) { w.view->setShowMissingMedia(true); }},
-        {"Session Tags", [](TestWindow &w) { w.view->setShowSessionTags(true); }},
-        {"Audio Triage", [](TestWindow &w) { w.view->setShowAudioTriage(true); }},
-        {"Detect Hand Markers", [](TestWindow &w) { w.view->setShowMarkerDetect(true); }},
-        {"Keyboard Shortcuts", [](TestWindow &w) { w.view->setShowKeyboardShortcuts(true); }},
-    };
     for (const auto &[first, second] :
          {std::pair{lightAppearancePalette(), darkAppearancePalette()}, std::pair{darkAppearancePalette(), lightAppearancePalette()}}) {
-        for (const auto &[name, open] : sheets) {
+        for (const auto &[name, open] : windowSheets()) {
             SCOPED_TRACE(name);
             applyAppearance(first);
             TestWindow w;

@@ -100,15 +100,6 @@ QStringList unringedControls(QWidget *window)
 TEST(FocusRing, EveryControlThatTabReachesShowsARingThatStandsOutInLightAndDark)
 {
     const QPalette saved = QApplication::palette();
-    const QList<QPair<const char *, std::function<void(TestWindow &)>>> sheets{
-        {"Organize Clips", [](TestWindow &w) { w.view->setShowCommit(true); }},
-        {"Locate Files", [](TestWindow &w) { w.view->setShowMissingMedia(true); }},
-        {"Session Tags", [](TestWindow &w) { w.view->setShowSessionTags(true); }},
-        {"Audio Triage", [](TestWindow &w) { w.view->setShowAudioTriage(true); }},
-        {"Detect Hand Markers", [](TestWindow &w) { w.view->setShowMarkerDetect(true); }},
-        {"Keyboard Shortcuts", [](TestWindow &w) { w.view->setShowKeyboardShortcuts(true); }},
-        {"Start a new session?", [](TestWindow &w) { w.view->setShowResetConfirm(true); }},
-    };
     for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         SCOPED_TRACE(rawValue(mode).toStdString());
         // Whatever accent the user chose, the ring keeps 3:1 against the
@@ -147,7 +138,7 @@ TEST(FocusRing, EveryControlThatTabReachesShowsARingThatStandsOutInLightAndDark)
         if (ringShareOf(w.area().grid()->playerView()) < 0.9)
             unringed << QStringLiteral("the player");
         w.area().grid()->closeExpandedClip();
-        for (const auto &[name, open] : sheets) {
+        for (const auto &[name, open] : windowSheets()) {
             open(w);
             QDialog *sheet = presentedSheet(w);
             ASSERT_NE(sheet, nullptr) << name;

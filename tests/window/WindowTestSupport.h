@@ -19,8 +19,10 @@
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
+#include <QList>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -65,6 +67,27 @@ struct TestWindow
         return SheetPresenter::presented<Sheet>(view.get());
     }
 };
+
+// The sheets the main window presents, each with how a test opens it.
+struct SheetOpener
+{
+    const char *name;
+    std::function<void(TestWindow &)> open;
+};
+
+inline const QList<SheetOpener> &windowSheets()
+{
+    static const QList<SheetOpener> sheets{
+        {"Organize Clips", [](TestWindow &w) { w.view->setShowCommit(true); }},
+        {"Locate Files", [](TestWindow &w) { w.view->setShowMissingMedia(true); }},
+        {"Session Tags", [](TestWindow &w) { w.view->setShowSessionTags(true); }},
+        {"Audio Triage", [](TestWindow &w) { w.view->setShowAudioTriage(true); }},
+        {"Detect Hand Markers", [](TestWindow &w) { w.view->setShowMarkerDetect(true); }},
+        {"Keyboard Shortcuts", [](TestWindow &w) { w.view->setShowKeyboardShortcuts(true); }},
+        {"Start a new session?", [](TestWindow &w) { w.view->setShowResetConfirm(true); }},
+    };
+    return sheets;
+}
 
 // The sheet the window presents now (one at most).
 inline QDialog *presentedSheet(TestWindow &w)

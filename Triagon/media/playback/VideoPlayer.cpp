@@ -109,6 +109,18 @@ void VideoPlayer::stopWorker()
     }
 }
 
+std::vector<VideoPlayer::SeekCompletion> VideoPlayer::takeUnfinishedSeeks()
+{
+    std::vector<SeekCompletion> unfinished;
+    if (m_seekInFlight && m_inFlight.done)
+        unfinished.push_back(std::move(m_inFlight.done));
+    if (m_pendingSeek && m_pendingSeek->done)
+        unfinished.push_back(std::move(m_pendingSeek->done));
+    m_seekInFlight = false;
+    m_pendingSeek.reset();
+    return unfinished;
+}
+
 void VideoPlayer::close()
 {
     if (m_closed)
@@ -118,13 +130,7 @@ void VideoPlayer::close()
     m_rate = 0;
     m_frame = QImage();
     // Outstanding seeks did not finish; tell their callers later, as a seek would.
-    std::vector<SeekCompletion> unfinished;
-    if (m_seekInFlight && m_inFlight.done)
-        unfinished.push_back(std::move(m_inFlight.done));
-    if (m_pendingSeek && m_pendingSeek->done)
-        unfinished.push_back(std::move(m_pendingSeek->done));
-    m_seekInFlight = false;
-    m_pendingSeek.reset();
+    std::vector<SeekCompletion> unfinished = takeUnfinishedSeeks();
     for (auto &done : unfinished)
         QMetaObject::invokeMethod(
             this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
@@ -386,13 +392,7 @@ void VideoPlayer::onFileLost(int error)
     const bool wasPlaying = m_rate != 0;
     m_rate = 0;
     m_time = m_playbackTime = m_frameTime;
-    std::vector<SeekCompletion> unfinished;
-    if (m_seekInFlight && m_inFlight.done)
-        unfinished.push_back(std::move(m_inFlight.done));
-    if (m_pendingSeek && m_pendingSeek->done)
-        unfinished.push_back(std::move(m_pendingSeek->done));
-    m_seekInFlight = false;
-    m_pendingSeek.reset();
+    std::vector<SeekCompletion> unfinished = takeUnfinishedSeeks();
     for (auto &done : unfinished)
         done(false);
     if (wasPlaying)

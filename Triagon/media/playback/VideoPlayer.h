@@ -226,6 +226,8 @@ private:
     void checkDisk();
     // Lets the worker go and stops the clock; the frame stays.
     void stopWorker();
+    // Drops the seek in flight and the one waiting, handing back their callers.
+    std::vector<SeekCompletion> takeUnfinishedSeeks();
 
     QString m_path;
     Options m_options;
