@@ -170,16 +170,26 @@ ClipThumbnailView::InfoRows ClipThumbnailView::infoRows(const QRectF &poster)
     return rows;
 }
 
+qreal ClipThumbnailView::shownStarPitch() const
+{
+    // The five stars and the tag button share the rating row: on the
+    // smallest cards the stars close up rather than run under the button.
+    const qreal gap = starPitch - starWidth;
+    const qreal room = infoRows(posterRect()).ratingRow.width() - tagIconWidth - 4 + gap;
+    return std::clamp(room / 5, gap + 6, starPitch);
+}
+
 QRectF ClipThumbnailView::starRowRect() const
 {
     const QRectF row = infoRows(posterRect()).ratingRow;
-    return QRectF(row.left(), row.top(), 5 * starPitch - (starPitch - starWidth), row.height());
+    return QRectF(row.left(), row.top(), 5 * shownStarPitch() - (starPitch - starWidth), row.height());
 }
 
 QRectF ClipThumbnailView::starRect(int star) const
 {
     const QRectF row = starRowRect();
-    return QRectF(row.left() + (star - 1) * starPitch, row.top() + 2, starWidth, row.height() - 4);
+    const qreal pitch = shownStarPitch();
+    return QRectF(row.left() + (star - 1) * pitch, row.top() + 2, pitch - (starPitch - starWidth), row.height() - 4);
 }
 
 QRectF ClipThumbnailView::tagIconRect() const

@@ -153,6 +153,7 @@ public:
     QRectF nameRect() const;
     QRectF starRect(int star) const; // star 1 ... 5
     QRectF starRowRect() const;
+    qreal shownStarPitch() const;
     QRectF tagIconRect() const;
     QRectF expandButtonRect() const;
     QRectF removeButtonRect() const;

@@ -449,7 +449,7 @@ void ClipThumbnailView::paintInfo(QPainter &p)
     }
 
     // Stars.
-    const QFont starFont = sizedFont(font(), 16, QFont::Medium);
+    const QFont starFont = sizedFont(font(), 16 * starRect(1).width() / starWidth, QFont::Medium);
     const QColor gray = withAlpha(QColor(142, 142, 147), 0.25);
     const QColor yellow(255, 204, 0);
     for (int n = 1; n <= 5; ++n) {
@@ -498,6 +498,9 @@ void ClipThumbnailView::paintInfo(QPainter &p)
     };
     while (shown > 0 && total(shown, shown < tags.size()) > available)
         --shown;
+    // Not even the count fits beside the stars: the tag button alone stays.
+    if (shown == 0 && total(0, true) > available)
+        return;
     qreal x = icon.left() - 5 - total(shown, shown < tags.size());
     const qreal y = rows.ratingRow.center().y() - chipHeight / 2;
     p.setFont(chipFont);

@@ -116,7 +116,7 @@ void ClipThumbnailView::pointerAt(const QPointF &pos, Qt::KeyboardModifiers modi
         endHoverScrub();
     const QRectF stars = starRowRect();
     if (stars.contains(pos)) {
-        const int star = std::clamp(static_cast<int>((pos.x() - stars.left()) / starPitch) + 1, 1, 5);
+        const int star = std::clamp(static_cast<int>((pos.x() - stars.left()) / shownStarPitch()) + 1, 1, 5);
         setHoveredStar(star);
     } else {
         setHoveredStar(0);

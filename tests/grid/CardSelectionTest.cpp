@@ -113,7 +113,7 @@ TEST(CardEdits, AStarRatesTheCardOrTheWholeSelectionThatHoldsIt)
     EXPECT_EQ(f.store->clips().at(3).rating, 0);
 }
 
-TEST(CardEdits, StarHoverFollowsThePointerInEighteenPointSteps)
+TEST(CardEdits, StarHoverFollowsThePointerInEighteenPointStepsAndTheStarsCloseUpOnTheSmallestCards)
 {
     GridFixture f(fiveClips());
     ClipThumbnailView *card = f.card(0);
@@ -129,6 +129,23 @@ TEST(CardEdits, StarHoverFollowsThePointerInEighteenPointSteps)
     EXPECT_EQ(card->hoveredStar(), 5);
     sendMove(card, QPointF(row.center().x(), row.top() - 20));
     EXPECT_EQ(card->hoveredStar(), 0);
+
+    // Five columns in the narrowest window: the stars close up beside the
+    // tag button instead of running under it, and still rate.
+    QList<Clip> tagged = fiveClips();
+    for (Clip &clip : tagged)
+        clip.tags = {QStringLiteral("Dunk"), QStringLiteral("B-roll")};
+    GridFixture small(tagged, {}, QSize(800 - 256, 600));
+    small.store->setGridColumns(5);
+    ClipThumbnailView *tiny = small.card(0);
+    const QRectF stars = tiny->starRowRect();
+    EXPECT_LT(stars.width(), row.width());
+    EXPECT_LE(stars.right(), tiny->tagIconRect().left());
+    EXPECT_TRUE(tiny->bodyRect().contains(stars));
+    sendMove(tiny, QPointF(stars.right() - 0.5, stars.center().y()));
+    EXPECT_EQ(tiny->hoveredStar(), 5);
+    click(tiny, tiny->starRect(4).center());
+    EXPECT_EQ(small.store->clips().at(0).rating, 4);
 }
 
 TEST(CardEdits, TagEditsFromTheMenuFollowTheSelectionAndRemoveTagUsesItsWording)

@@ -77,8 +77,10 @@ void TriagonApp::start()
     // One main window for the process: a second one would restore the session
     // file again over edits not yet saved.
     m_window = new MainWindow(*m_store, *m_settings, m_tourManager, m_checkForUpdates->action());
+    // No minimum of its own: the window's least size is the content's
+    // least (800 by 600) with the menu bar above it, which lies inside the
+    // window here.
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->setMinimumSize(800, 600);
     connect(m_window->commands(), &AppCommands::settingsRequested, this, &TriagonApp::showSettingsWindow);
     connect(m_window->commands(), &AppCommands::aboutRequested, this, &TriagonApp::showAbout);
     m_window->restoreFrame(m_settings->mainWindowFrame());

@@ -138,8 +138,12 @@ TEST(TriagonApp, OneMainWindowOfTheDefaultSize)
     MainWindow *window = app.mainWindow();
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_EQ(window->size(), MainWindow::defaultSizeWithin(screen).expandedTo(window->minimumSize()));
-    EXPECT_GE(window->minimumSize().width(), 800);
-    EXPECT_GE(window->minimumSize().height(), 600);
+    // At its least size the window still holds all the content's least
+    // size: nothing at the bottom is cut off under the menu bar.
+    window->resize(window->minimumSize());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->contentView()->size(), QSize(800, 600));
+    EXPECT_TRUE(window->rect().contains(window->contentView()->geometry())) << window->size().height();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Triagon"));
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     // The settings window is made on request, so its command is on.
