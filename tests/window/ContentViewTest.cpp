@@ -1,4 +1,6 @@
 #include "WindowTestSupport.h"
+
+#include "window/NotOpenedItems.h"
 #include "support/TestMedia.h"
 
 #include "app/AppSettings.h"
@@ -16,6 +18,7 @@
 #include "window/EmptyStateView.h"
 #include "window/GridAreaView.h"
 #include "window/LogoView.h"
+#include "window/NotOpenedItems.h"
 #include "window/OfflineStatusBar.h"
 #include "window/SelectionBar.h"
 #include "window/StoreIntake.h"
@@ -411,7 +414,7 @@ TEST(ContentView, TheFirstTourStartsHalfASecondAfterTheFirstClipsOnce)
 
 // A first launch that named items it could not open: the alert comes first,
 // the tour once it is dismissed, never the one over the other.
-TEST(ContentView, TheFirstTourWaitsForTheAlertOfItemsNotOpened)
+TEST(ContentView, TheFirstTourWaitsForTheAlertOfItemsNotOpenedWhichGrowsInPlace)
 {
     TestWindow w(TestWindow::Tours::pending);
     QSignalSpy spy(&w.tours, &TourManager::activeTourChanged);
@@ -423,6 +426,14 @@ TEST(ContentView, TheFirstTourWaitsForTheAlertOfItemsNotOpened)
     EXPECT_FALSE(w.tours.activeTour().has_value());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return alert->isVisible(); }, 30000));
+    // More items named while it is up: the alert grows about its middle.
+    const QRect before = alert->geometry();
+    QList<NotOpenedItem> more;
+    for (int i = 0; i < 8; ++i)
+        more.append({QStringLiteral("/gone/a folder with a long name/take %1 of the second day.ts").arg(i), NotOpenedItems::noSuchItem()});
+    w.view->sheets()->reportNotOpened(more);
+    EXPECT_GT(alert->height(), before.height());
+    EXPECT_LE((alert->geometry().center() - before.center()).manhattanLength(), 2);
     QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
     EXPECT_EQ(w.view->sheets()->notOpenedAlert(), nullptr);
     ASSERT_TRUE(w.tours.activeTour().has_value());

@@ -125,10 +125,18 @@ void SheetPresenter::updateAlert(QDialog *box, const Alert &alert)
     QMessageBox *shown = alertBox(box);
     if (!shown)
         return;
+    // A box that grows with what it says grows about its middle, so that it
+    // stays where it was put (over the window's middle) rather than
+    // running off towards the bottom right.
+    const QPoint middle = shown->geometry().center();
     if (shown->text() != alert.text)
         shown->setText(alert.text);
     if (shown->informativeText() != alert.informativeText)
         shown->setInformativeText(alert.informativeText);
+    if (shown->isVisible()) {
+        shown->adjustSize();
+        shown->move(shown->pos() - (shown->geometry().center() - middle));
+    }
 }
 
 SheetPresenter::AlertBox *SheetPresenter::alertBox(QDialog *dialog)
