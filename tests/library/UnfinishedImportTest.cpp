@@ -68,15 +68,18 @@ TEST(UnfinishedImport, AQuitDuringAnImportLosesNoFileTheNextStartImportsTheRest)
     QList<QUrl> next = quitAndStartAgain(store);
     stalled = false;
     ASSERT_EQ(next.size(), files.size() + takes.size() + 1);
-    EXPECT_EQ(next.mid(0, files.size()), files) << "every file once, in the order asked for";
-    // The folder and the file are two imports, which may end in either order.
+    // The rest of the files, the folder and the loose file are three imports,
+    // which may end in any order; each keeps its own.
+    QList<QUrl> resumedFiles, others;
+    for (const QUrl &url : std::as_const(next))
+        (files.contains(url) ? resumedFiles : others).append(url);
+    EXPECT_EQ(resumedFiles, files) << "every file once, in the order asked for";
     QList<QUrl> expected{loose};
     for (const QString &take : takes)
         expected.append(QUrl::fromLocalFile(take));
-    next = next.mid(files.size());
-    std::sort(next.begin(), next.end());
+    std::sort(others.begin(), others.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(next, expected);
+    EXPECT_EQ(others, expected);
     ASSERT_TRUE(waitUntilIdle(store));
     store.saveSessionImmediately();
     EXPECT_TRUE(SessionPersistence::read()->first.unfinishedImport.isEmpty()) << "nothing was left once the import ended";
