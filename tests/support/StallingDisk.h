@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <memory>
+
 // A disk under the test's control, for the calls of the media files on it
 // (their look-up and open, every read): it answers, stops answering (a USB
 // disk spinning up, a share that hangs) until the test lets it go on, or
@@ -26,10 +28,12 @@ public:
     static constexpr int guardMs = 20000;
 
     // Calls of paths under `folder` go through this disk.
-    explicit StallingDisk(QString folder) : m_folder(std::move(folder))
+    explicit StallingDisk(QString folder) : m_state(std::make_shared<State>(std::move(folder)))
     {
-        MediaFileInput::setCallHook([this](const QString &path) { return call(path); });
+        MediaFileInput::setCallHook([state = m_state](const QString &path) { return state->call(path); });
     }
+    // A reader still inside a call (or about to make one) keeps what the
+    // call touches: the disk may go before it.
     ~StallingDisk()
     {
         answer();
@@ -40,64 +44,70 @@ public:
 
     void stall()
     {
-        QMutexLocker lock(&m_mutex);
-        m_stalled = true;
+        QMutexLocker lock(&m_state->mutex);
+        m_state->stalled = true;
     }
     // Answers again: stalled calls go on.
     void answer()
     {
-        QMutexLocker lock(&m_mutex);
-        m_stalled = false;
-        m_changed.wakeAll();
+        QMutexLocker lock(&m_state->mutex);
+        m_state->stalled = false;
+        m_state->changed.wakeAll();
     }
     // Every call fails with `error` from now on (stalled ones too); 0 heals it.
     void fail(int error)
     {
-        QMutexLocker lock(&m_mutex);
-        m_error = error;
-        m_changed.wakeAll();
+        QMutexLocker lock(&m_state->mutex);
+        m_state->error = error;
+        m_state->changed.wakeAll();
     }
 
     // Calls inside the disk now, waiting.
     int stalledCalls() const
     {
-        QMutexLocker lock(&m_mutex);
-        return m_waiting;
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->waiting;
     }
     // Calls made on the application's (the window's) thread.
     int callsOnWindowThread() const
     {
-        QMutexLocker lock(&m_mutex);
-        return m_windowCalls;
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->windowCalls;
     }
 
 private:
-    int call(const QString &path)
+    struct State
     {
-        if (!path.startsWith(m_folder))
-            return 0;
-        QMutexLocker lock(&m_mutex);
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-            ++m_windowCalls;
-        if (!m_stalled || m_error != 0)
-            return m_error;
-        QDeadlineTimer guard(guardMs);
-        ++m_waiting;
-        while (m_stalled && m_error == 0) {
-            if (!m_changed.wait(&m_mutex, guard))
-                break;
-        }
-        --m_waiting;
-        return m_error;
-    }
+        explicit State(QString under) : folder(std::move(under)) {}
 
-    const QString m_folder;
-    mutable QMutex m_mutex;
-    QWaitCondition m_changed;
-    bool m_stalled = false;
-    int m_error = 0;
-    int m_waiting = 0;
-    int m_windowCalls = 0;
+        int call(const QString &path)
+        {
+            if (!path.startsWith(folder))
+                return 0;
+            QMutexLocker lock(&mutex);
+            if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++windowCalls;
+            if (!stalled || error != 0)
+                return error;
+            QDeadlineTimer guard(guardMs);
+            ++waiting;
+            while (stalled && error == 0) {
+                if (!changed.wait(&mutex, guard))
+                    break;
+            }
+            --waiting;
+            return error;
+        }
+
+        const QString folder;
+        mutable QMutex mutex;
+        QWaitCondition changed;
+        bool stalled = false;
+        int error = 0;
+        int waiting = 0;
+        int windowCalls = 0;
+    };
+    const std::shared_ptr<State> m_state;
 };
 
 // A clip on such a disk: a copy of the 4 s test pattern in a folder of its own.

@@ -8,10 +8,21 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::condition_variable g_ended;
-int g_running = 0;
-bool g_waitRegistered = false;
+struct State
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    bool waitRegistered = false;
+};
+
+State &state()
+{
+    // Never destroyed: a thread let go may still end while the process
+    // ends, after exit() has destroyed what has static storage.
+    static State *const shared = new State;
+    return *shared;
+}
 
 // A normal end of the application (not the program's, which ends at once
 // when threads are still out) gives them the time to end that a call that
@@ -25,12 +36,13 @@ void waitAtApplicationEnd()
 
 void DetachedThreads::started()
 {
+    State &s = state();
     bool registerWait = false;
     {
-        std::lock_guard lock(g_mutex);
-        ++g_running;
-        registerWait = !g_waitRegistered && QCoreApplication::instance();
-        g_waitRegistered = g_waitRegistered || registerWait;
+        std::lock_guard lock(s.mutex);
+        ++s.running;
+        registerWait = !s.waitRegistered && QCoreApplication::instance();
+        s.waitRegistered = s.waitRegistered || registerWait;
     }
     if (registerWait)
         qAddPostRoutine(waitAtApplicationEnd);
@@ -38,21 +50,25 @@ void DetachedThreads::started()
 
 void DetachedThreads::ended()
 {
-    {
-        std::lock_guard lock(g_mutex);
-        --g_running;
-    }
-    g_ended.notify_all();
+    State &s = state();
+    // Told under the lock: a waiter that sees the count reach 0 returns only
+    // once this thread has let go of the lock, never while it is still
+    // inside the broadcast.
+    std::lock_guard lock(s.mutex);
+    --s.running;
+    s.ended.notify_all();
 }
 
 int DetachedThreads::running()
 {
-    std::lock_guard lock(g_mutex);
-    return g_running;
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    return s.running;
 }
 
 bool DetachedThreads::waitUntilNone(int milliseconds)
 {
-    std::unique_lock lock(g_mutex);
-    return g_ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return g_running == 0; });
+    State &s = state();
+    std::unique_lock lock(s.mutex);
+    return s.ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [&s] { return s.running == 0; });
 }

@@ -36,7 +36,12 @@ VideoPlayerWorker::VideoPlayerWorker(VideoPlayer *owner, const QString &path, co
             const ReadWatch::Bind bind(m_watch);
             run();
         }
-        // Let go (the only way run() ends): the worker is its thread's to end.
+        {
+            // Let go (the only way run() ends): the worker is its thread's to
+            // end, once the owner's hand-over, which may still be under way
+            // when this thread sees the flag, has let go of the locks.
+            const std::scoped_lock handedOver(m_mutex, m_reportMutex);
+        }
         delete this;
         DetachedThreads::ended();
     });
@@ -54,12 +59,12 @@ void VideoPlayerWorker::letGo(std::unique_ptr<VideoPlayerWorker> worker)
     VideoPlayerWorker *const self = worker.release();
     // The budget no longer asks it to release its decoder (it is going).
     PooledDecoderBudget::instance().remove(self);
-    {
-        // Detached before the thread can see the flag: it deletes the worker, its std::thread with it.
-        std::scoped_lock lock(self->m_mutex, self->m_reportMutex);
-        self->m_thread.detach();
-        self->m_abort.store(true);
-    }
+    // All of the hand-over happens under the two locks: once they are
+    // released, the worker's thread may see the flag, leave run() and delete
+    // the worker (its std::thread with it, detached first).
+    const std::scoped_lock lock(self->m_mutex, self->m_reportMutex);
+    self->m_thread.detach();
+    self->m_abort.store(true);
     self->m_watch->stop();
     self->m_wake.notify_all();
 }

@@ -2,6 +2,7 @@
 
 #include "media/posters/ThumbnailGeneratorCore.h"
 
+#include "media/base/DetachedThreads.h"
 #include "media/base/ForegroundReads.h"
 
 #include <QDeadlineTimer>
@@ -355,7 +356,15 @@ void ThumbnailGenerator::Core::startWaitingLocked()
         if (job.background)
             ++backgroundRunning;
         QThreadPool &threadPool = job.background ? backgroundPool() : *pool;
-        threadPool.start([self = shared_from_this(), job = std::move(job)] { self->runDecode(job); });
+        // Nobody joins a decode (a disk may hold its read for as long as it
+        // likes): it is counted with the work let go until it has let go of
+        // the shared state, whose kept files then close on its thread.
+        DetachedThreads::started();
+        threadPool.start([self = shared_from_this(), job = std::move(job)]() mutable {
+            self->runDecode(job);
+            self.reset();
+            DetachedThreads::ended();
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 // the file or its disk gone stops the player with that, never with an end
 // of the clip or a seek that seemed to work.
 #include "media/base/DetachedThreads.h"
+#include "media/playback/ScrubPlayerPool.h"
 #include "media/posters/ThumbnailGenerator.h"
 #include "support/PlayerWaits.h"
 #include "support/StallingDisk.h"
@@ -39,6 +40,17 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
              player->seek(3.5);
              ASSERT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs));
          }},
+        {"the scrub players' pool ended",
+         [](DiskFootage &footage) {
+             auto pool = std::make_unique<ScrubPlayerPool>();
+             std::shared_ptr<VideoPlayer> player = pool->player(footage.path);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return player->isReadyForDisplay(); }, guardMs));
+             footage.disk.stall();
+             pool->seek(player, 3.5);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return footage.disk.stalledCalls() > 0; }, guardMs));
+             player.reset();
+             pool.reset();
+         }},
         {"the poster generator ended",
          [](DiskFootage &footage) {
              auto generator = std::make_unique<ThumbnailGenerator>();
@@ -53,11 +65,15 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
         DiskFootage footage;
         c.run(footage);
         // Its owner went on while the read was still held (a call the
-        // owner waited for would have ended by the disk's guard).
+        // owner waited for would have ended by the disk's guard), and the
+        // thread it let go is counted: the end of the process knows of it.
         EXPECT_GT(footage.disk.stalledCalls(), 0);
-        // Once the disk answers, what was let go ends by itself.
+        EXPECT_GT(DetachedThreads::running(), 0);
+        // Once the disk answers, what was let go ends by itself, out of the
+        // disk before the disk goes.
         footage.disk.answer();
         EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+        EXPECT_EQ(footage.disk.stalledCalls(), 0);
     }
 }
 
