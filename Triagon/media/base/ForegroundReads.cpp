@@ -35,6 +35,13 @@ ForegroundReads::Token::Token()
 
 ForegroundReads::Token::~Token()
 {
+    release();
+}
+
+void ForegroundReads::Token::release()
+{
+    if (!m_held.exchange(false, std::memory_order_acq_rel))
+        return;
     State &s = state();
     std::lock_guard lock(s.mutex);
     s.lastEnd.store(Clock::now().time_since_epoch().count(), std::memory_order_release);

@@ -26,6 +26,14 @@ public:
     ~Token();
     Token(const Token &) = delete;
     Token &operator=(const Token &) = delete;
+
+    // The read is no longer waited for (its reader was let go while a disk
+    // holds it): background readers go on from now, not once it returns.
+    // Any thread; the token's end then does nothing more.
+    void release();
+
+private:
+    std::atomic_bool m_held{true};
 };
 
 // Foreground reads in flight now.

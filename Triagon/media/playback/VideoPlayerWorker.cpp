@@ -65,6 +65,9 @@ void VideoPlayerWorker::letGo(std::unique_ptr<VideoPlayerWorker> worker)
     const std::scoped_lock lock(self->m_mutex, self->m_reportMutex);
     self->m_thread.detach();
     self->m_abort.store(true);
+    // Nobody waits for what it still reads: background reading goes on,
+    // whatever a disk does with the read under way.
+    self->m_reading.reset();
     self->m_watch->stop();
     self->m_wake.notify_all();
 }
@@ -107,7 +110,11 @@ void VideoPlayerWorker::run()
     // Ready for display: the first frame, unless a seek is already waiting
     // (which opens the decoder for itself).
     // Someone waits for what the player reads: background readers give way.
-    std::optional<ForegroundReads::Token> reading(std::in_place);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_abort.load())
+            m_reading.emplace();
+    }
     if (ensureOpen(positioned ? OpenFor::Seek : OpenFor::FirstFrame) && !positioned) {
         QString error;
         if (decodeNext(&error))
@@ -116,13 +123,13 @@ void VideoPlayerWorker::run()
             report([error](VideoPlayer *player) { player->onFailed(QStringLiteral("No picture can be decoded: ") + error); });
     }
 
-    reading.reset();
     std::unique_lock lock(m_mutex);
+    m_reading.reset();
     while (!m_abort.load()) {
-        if (const bool busy = !m_commands.empty() || m_playing || m_readingAhead.load(); busy && !reading)
-            reading.emplace();
+        if (const bool busy = !m_commands.empty() || m_playing || m_readingAhead.load(); busy && !m_reading)
+            m_reading.emplace();
         else if (!busy)
-            reading.reset();
+            m_reading.reset();
         if (!m_commands.empty()) {
             const Command command = m_commands.front();
             m_commands.pop_front();
@@ -180,7 +187,6 @@ void VideoPlayerWorker::run()
         m_wake.wait(lock, woken);
     }
     lock.unlock();
-    reading.reset();
     stopAudio();
     m_sink.reset();
     stopReader();

@@ -6,6 +6,7 @@
 #include "media/decode/FFmpegVideoDecoder.h"
 #include "media/playback/FrameCache.h"
 #include "media/playback/VideoPlayer.h"
+#include "media/base/ForegroundReads.h"
 #include "media/base/ReadWatch.h"
 
 #include <QElapsedTimer>
@@ -232,6 +233,9 @@ private:
     std::condition_variable m_wake;
     std::deque<Command> m_commands;
     std::atomic_bool m_abort{false};
+    // Held while someone waits for what the worker reads (guarded by
+    // m_mutex); dropped when it is let go.
+    std::optional<ForegroundReads::Token> m_reading;
     std::optional<WaitingSeek> m_waitingSeek; // guarded by m_mutex
     std::atomic_bool m_releaseRequested{false};
     std::atomic_bool m_decoderOpen{false};

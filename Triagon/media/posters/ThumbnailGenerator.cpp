@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -229,6 +230,9 @@ void ThumbnailGenerator::Core::shutDown()
         QMutexLocker lock(&mutex);
         stopping.store(true);
         openingsChanged.wakeAll();
+        for (ForegroundReads::Token *reading : std::as_const(foregroundReads))
+            reading->release();
+        foregroundReads.clear();
         for (auto &queue : waiting) {
             for (const Job &job : queue)
                 dropped += inFlight.take(job.key);
@@ -370,10 +374,23 @@ void ThumbnailGenerator::Core::startWaitingLocked()
 
 void ThumbnailGenerator::Core::runDecode(const Job &job)
 {
-    // A poster for the screen is waited for: background readers give way.
+    // A poster for the screen is waited for: background readers give way,
+    // until the generator stops (then nobody waits for it).
     std::optional<ForegroundReads::Token> reading;
-    if (!job.background)
+    if (!job.background) {
         reading.emplace();
+        QMutexLocker lock(&mutex);
+        if (stopping.load())
+            reading->release();
+        else
+            foregroundReads.insert(&*reading);
+    }
+    const auto readEnds = qScopeGuard([&] {
+        if (!reading)
+            return;
+        QMutexLocker lock(&mutex);
+        foregroundReads.remove(&*reading);
+    });
     QImage poster;
     bool holdsSlot = true;
     bool requeued = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/base/ForegroundReads.h"
 #include "media/base/ReadWatch.h"
 #include "media/decode/DecodeThreadAllotment.h"
 #include "media/posters/PosterAssetPool.h"
@@ -106,6 +107,9 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     QHash<QString, QList<Waiter>> inFlight;
     // The reads of the running decodes, by file.
     QMultiHash<QString, std::shared_ptr<ReadWatch>> watches;
+    // The foreground tokens of the running decodes for the screen: nobody
+    // waits for them once the generator stops.
+    QSet<ForegroundReads::Token *> foregroundReads;
     QSet<QString> failuresLogged; // files whose failed poster was logged
     // The key each withdrawable waiter of inFlight waits for.
     QHash<Ticket, QString> tickets;

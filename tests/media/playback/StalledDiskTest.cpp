@@ -4,8 +4,10 @@
 // the file or its disk gone stops the player with that, never with an end
 // of the clip or a seek that seemed to work.
 #include "media/base/DetachedThreads.h"
+#include "media/base/ForegroundReads.h"
 #include "media/playback/ScrubPlayerPool.h"
 #include "media/posters/ThumbnailGenerator.h"
+#include "media/sound/WaveformCache.h"
 #include "support/PlayerWaits.h"
 #include "support/StallingDisk.h"
 
@@ -74,6 +76,52 @@ TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
         footage.disk.answer();
         EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
         EXPECT_EQ(footage.disk.stalledCalls(), 0);
+    }
+}
+
+TEST(StalledDisk, AReaderLetGoWhileTheDiskHoldsItsReadHoldsUpNoBackgroundReading)
+{
+    struct Case
+    {
+        const char *name;
+        // Starts a reader for the screen whose read the disk holds.
+        std::function<std::shared_ptr<QObject>(DiskFootage &)> start;
+    };
+    const Case cases[] = {
+        {"the full player",
+         [](DiskFootage &footage) -> std::shared_ptr<QObject> {
+             std::shared_ptr<VideoPlayer> player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
+             footage.disk.stall();
+             player->seek(3.5);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs));
+             return player;
+         }},
+        {"a poster for the screen",
+         [](DiskFootage &footage) -> std::shared_ptr<QObject> {
+             auto generator = std::make_shared<ThumbnailGenerator>();
+             footage.disk.stall();
+             generator->thumbnail(footage.path, 2.0, QSize(480, 270));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return generator->isWaitingOnDisk(footage.path); }, guardMs));
+             return generator;
+         }},
+    };
+    // Sound peaks of a clip on a healthy disk: background reading.
+    const QString healthy = TestMedia::path(QStringLiteral("audioonly.mp4"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskFootage footage;
+        std::shared_ptr<QObject> reader = c.start(footage);
+        ASSERT_GT(footage.disk.stalledCalls(), 0);
+        // Waited for while its owner lives.
+        EXPECT_GT(ForegroundReads::inFlight(), 0);
+        reader.reset();
+        // Let go: nobody waits for the read the disk still holds, and the
+        // peaks are read meanwhile, not once the disk answers.
+        EXPECT_EQ(ForegroundReads::inFlight(), 0);
+        EXPECT_TRUE(WaveformCache::extractAmplitudes(healthy, 100, nullptr, WaveformCache::Reading::Background).has_value());
+        EXPECT_GT(footage.disk.stalledCalls(), 0);
+        footage.disk.answer();
+        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
     }
 }
 
