@@ -1,6 +1,7 @@
 #include "audiotriage/LoudnessQueue.h"
 
 #include "library/ClipStore.h"
+#include "media/base/DetachedThreads.h"
 #include "media/base/ForegroundReads.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,15 +15,25 @@ LoudnessQueue &LoudnessQueue::of(ClipStore &store)
 
 LoudnessQueue::LoudnessQueue(QObject *parent) : QObject(parent)
 {
-    m_pool.setMaxThreadCount(1);
-    m_pool.setObjectName(QStringLiteral("LoudnessQueue"));
 }
 
 LoudnessQueue::~LoudnessQueue()
 {
-    m_pool.clear();
-    m_shuttingDown = true;
-    m_pool.waitForDone();
+    // Never waits: a measurement whose read a disk holds ends by itself,
+    // and those behind it end at once.
+    m_shared->shuttingDown = true;
+}
+
+QThreadPool &LoudnessQueue::measuringThread()
+{
+    // Made once and never destroyed: destroying a pool waits for its threads.
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        threads->setObjectName(QStringLiteral("LoudnessQueue"));
+        return threads;
+    }();
+    return *pool;
 }
 
 QFuture<LoudnessAnalysis::Result> LoudnessQueue::measure(const QUuid &clipID, const QString &path)
@@ -36,33 +47,40 @@ QFuture<LoudnessAnalysis::Result> LoudnessQueue::measure(const QUuid &clipID, co
     const auto pending = m_pending.constFind(clipID);
     if (pending != m_pending.constEnd() && pending->first == path)
         return pending->second;
-    QFuture<LoudnessAnalysis::Result> future = QtConcurrent::run(&m_pool, [this, path] {
-        // Given back before the pool's thread takes the next job.
-        std::optional<IdleIoPriority> idle;
-        return LoudnessAnalysis::measure(path, &m_shuttingDown, [this, &idle] { betweenReads(idle); });
+    // Counted from now: the queue may go before the measurement starts.
+    DetachedThreads::started();
+    QFuture<LoudnessAnalysis::Result> future = QtConcurrent::run(&measuringThread(), [shared = m_shared, path]() mutable {
+        LoudnessAnalysis::Result result{{}, LoudnessAnalysis::Outcome::Cancelled};
+        if (!shared->shuttingDown) {
+            // Given back before the thread takes the next job.
+            std::optional<IdleIoPriority> idle;
+            result = LoudnessAnalysis::measure(path, &shared->shuttingDown, [&shared, &idle] { betweenReads(*shared, idle); });
+        }
+        shared.reset();
+        DetachedThreads::ended();
+        return result;
     });
     m_pending.insert(clipID, {path, future});
     return future;
 }
 
-void LoudnessQueue::betweenReads(std::optional<IdleIoPriority> &idle)
+void LoudnessQueue::betweenReads(Shared &shared, std::optional<IdleIoPriority> &idle)
 {
-    const bool unattended = !isWatched();
+    const bool unattended = shared.watches.load() == 0;
     if (unattended && !idle)
         idle.emplace();
     else if (!unattended && idle)
         idle.reset();
     if (unattended)
-        ForegroundReads::waitForQuiet(&m_shuttingDown);
+        ForegroundReads::waitForQuiet(&shared.shuttingDown);
 }
 
-LoudnessQueue::Watch::Watch(LoudnessQueue &queue) : m_queue(&queue)
+LoudnessQueue::Watch::Watch(LoudnessQueue &queue) : m_shared(queue.m_shared)
 {
-    ++queue.m_watches;
+    ++m_shared->watches;
 }
 
 LoudnessQueue::Watch::~Watch()
 {
-    if (m_queue)
-        --m_queue->m_watches;
+    --m_shared->watches;
 }

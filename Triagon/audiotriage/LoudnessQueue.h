@@ -7,12 +7,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QUuid>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class ClipStore;
@@ -31,12 +31,16 @@ class ClipStore;
 class LoudnessQueue : public QObject
 {
     Q_OBJECT
+    struct Shared;
+
 public:
     // The store's queue, made as a child of the store on first use.
     static LoudnessQueue &of(ClipStore &store);
 
     explicit LoudnessQueue(QObject *parent = nullptr);
-    // Drops what waits, stops the measurement under way and waits for it.
+    // Cancels what waits and stops the measurement under way, without
+    // waiting for it (a disk may hold its read): it is let go, and ends by
+    // itself (DetachedThreads).
     ~LoudnessQueue() override;
 
     // The measurement of the clip's file: the one already waiting or under
@@ -53,16 +57,22 @@ public:
         Watch &operator=(const Watch &) = delete;
 
     private:
-        QPointer<LoudnessQueue> m_queue;
+        std::shared_ptr<Shared> m_shared;
     };
-    bool isWatched() const { return m_watches.load() > 0; }
+    bool isWatched() const { return m_shared->watches.load() > 0; }
 
 private:
+    // What the measurements share with the queue, which may go first.
+    struct Shared
+    {
+        std::atomic<int> watches{0};
+        std::atomic_bool shuttingDown{false};
+    };
     // Runs on the measuring thread between reads.
-    void betweenReads(std::optional<IdleIoPriority> &idle);
+    static void betweenReads(Shared &shared, std::optional<IdleIoPriority> &idle);
+    // The one thread that measures, for the whole process: never waited for.
+    static QThreadPool &measuringThread();
 
-    std::atomic<int> m_watches{0};
-    QThreadPool m_pool;
-    std::atomic_bool m_shuttingDown{false};
+    const std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     QHash<QUuid, QPair<QString, QFuture<LoudnessAnalysis::Result>>> m_pending;
 };

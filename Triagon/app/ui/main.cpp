@@ -5,6 +5,7 @@
 #include "app/ui/LaunchPathCheck.h"
 #include "app/ui/LogFile.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ProcessEnd.h"
 #include "app/ui/QuitWatchdog.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StartupFeedback.h"
@@ -163,19 +164,5 @@ int main(int argc, char **argv)
         status = app.exec();
         instance.release();
     }
-    // Readers let go at the teardown end within moments when no disk holds
-    // them; the session is given up already, so this wait holds no one up.
-    DetachedThreads::waitUntilNone(500);
-    if (const int waiting = DetachedThreads::running(); waiting > 0) {
-        // Readers still inside a call that a disk holds: nothing is left to
-        // save, and what they may touch when the call returns must not be
-        // destroyed under them. The process ends now, as far as the kernel
-        // lets it (a read the disk has in hand keeps it until it returns).
-        qCInfo(sessionLogger, "%d media reader(s) still wait on a disk; ending without them", waiting);
-        LogFile::uninstall();
-        std::fflush(nullptr);
-        ::_exit(status);
-    }
-    LogFile::uninstall();
-    return status;
+    return ProcessEnd::afterApplication(status);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -57,6 +58,16 @@ void DetachedThreads::ended()
     std::lock_guard lock(s.mutex);
     --s.running;
     s.ended.notify_all();
+}
+
+void DetachedThreads::start(std::function<void()> work)
+{
+    started();
+    std::thread([work = std::move(work)]() mutable {
+        work();
+        work = nullptr;
+        ended();
+    }).detach();
 }
 
 int DetachedThreads::running()

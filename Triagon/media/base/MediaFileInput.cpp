@@ -104,8 +104,12 @@ MediaFileInput::~MediaFileInput()
         av_freep(&m_io->buffer);
         avio_context_free(&m_io);
     }
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        // A disk that holds its calls holds the close too (a FUSE disk is
+        // asked to flush the file): the hook sees it as one.
+        hookError(m_path);
         ::close(m_fd);
+    }
 }
 
 bool MediaFileInput::isInterrupted() const

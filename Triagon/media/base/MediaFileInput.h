@@ -38,10 +38,11 @@ public:
     bool isInterrupted() const;
 
     // Stands in for the file system in tests: called on the calling thread
-    // before every call on a media file (its look-up and open, each read)
-    // with the file's path; it may wait (a disk that does not answer), and
+    // before every call on a media file (its look-up and open, each read,
+    // its close) with the file's path; it may wait (a disk that does not answer), and
     // an errno value other than 0 makes the call fail with that error (a
-    // disk pulled out). An empty function removes it.
+    // disk pulled out; a close happens all the same). An empty function
+    // removes it.
     using CallHook = std::function<int(const QString &path)>;
     static void setCallHook(CallHook hook);
 

@@ -56,6 +56,9 @@ ThumbnailGenerator::~ThumbnailGenerator()
     // A decoder of the caller's (tests) may not outlive the generator: wait
     // for it. The generator's own decodes keep what they use alive.
     m_core->waitForBackground(m_core->decode ? -1 : backgroundWaitMs);
+    // The files kept open close with the shared state, never on this thread
+    // (the window's): a disk that stalls may hold a close as long as a read.
+    DetachedThreads::start([core = std::move(m_core)]() mutable { core.reset(); });
 }
 
 void ThumbnailGenerator::shutDown()

@@ -1,6 +1,7 @@
 #include "media/sound/AudioScrubEngine.h"
 
 #include "app/Loggers.h"
+#include "media/base/DetachedThreads.h"
 #include "media/sound/AudioDeviceSink.h"
 #include "media/decode/AudioStreamDecoder.h"
 
@@ -24,14 +25,13 @@ AudioScrubEngine::AudioScrubEngine(std::unique_ptr<PcmSink> output, qint64 cache
 
 AudioScrubEngine::~AudioScrubEngine()
 {
-    m_closing.store(true);
-    m_threads.waitForDone();
+    // Never waits: a decode whose read a disk holds ends by itself.
+    m_link->cut();
     m_output.reset();
 }
 
 void AudioScrubEngine::init()
 {
-    m_threads.setMaxThreadCount(2);
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     // A monotonic clock: the wall clock may jump (time zone, NTP), which
@@ -79,28 +79,31 @@ void AudioScrubEngine::load(const QString &path, int window)
         return;
     m_loadingTasks.insert(path, window);
     ++m_decodesStarted;
-    m_threads.start([this, path, window] {
+    DetachedThreads::start([link = m_link, self = this, path, window] {
         std::optional<Decoded> decoded;
-        if (!m_closing.load())
-            decoded = loadWindow(path, window, &m_closing);
-        if (m_closing.load())
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, window, decoded = std::move(decoded)]() mutable {
-                m_loadingTasks.remove(path);
-                const bool ok = decoded && !decoded->samples.isEmpty();
-                if (ok) {
-                    cacheBuffer(path, window, std::move(*decoded));
-                } else if (decoded && decoded->duration > 0) {
-                    // Asked past the end: remember where the sound ends.
-                    if (auto clip = m_bufferCache.find(path); clip != m_bufferCache.end())
-                        clip->lastWindow = std::max(0, int(std::floor((decoded->duration - 1e-6) / windowSeconds)));
-                }
-                Q_EMIT bufferLoaded(path, ok);
-            },
-            Qt::QueuedConnection);
+        if (!link->isCut())
+            decoded = loadWindow(path, window, link->cancelFlag());
+        link->handBack([&] {
+            QMetaObject::invokeMethod(
+                self,
+                [self, path, window, decoded = std::move(decoded)]() mutable { self->windowLoaded(path, window, std::move(decoded)); },
+                Qt::QueuedConnection);
+        });
     });
+}
+
+void AudioScrubEngine::windowLoaded(const QString &path, int window, std::optional<Decoded> decoded)
+{
+    m_loadingTasks.remove(path);
+    const bool ok = decoded && !decoded->samples.isEmpty();
+    if (ok) {
+        cacheBuffer(path, window, std::move(*decoded));
+    } else if (decoded && decoded->duration > 0) {
+        // Asked past the end: remember where the sound ends.
+        if (auto clip = m_bufferCache.find(path); clip != m_bufferCache.end())
+            clip->lastWindow = std::max(0, int(std::floor((decoded->duration - 1e-6) / windowSeconds)));
+    }
+    Q_EMIT bufferLoaded(path, ok);
 }
 
 std::optional<AudioScrubEngine::Decoded> AudioScrubEngine::loadWindow(const QString &path, int window, const std::atomic_bool *cancel)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "media/base/LetGoLink.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -101,6 +102,8 @@ private:
     void init();
     void load(const QString &path, int window);
     void cacheBuffer(const QString &path, int window, Decoded decoded);
+    // A decode's window, back on the engine's thread.
+    void windowLoaded(const QString &path, int window, std::optional<Decoded> decoded);
     int windowFor(const ClipAudio *clip, double seconds) const;
     static std::optional<Decoded> loadWindow(const QString &path, int window, const std::atomic_bool *cancel);
 
@@ -115,6 +118,6 @@ private:
     std::optional<double> m_lastSnippetTime;
     std::function<double()> m_clock;
     QString m_activeURL;
-    std::atomic_bool m_closing{false};
-    QThreadPool m_threads;
+    // Shared with the decodes, which run on threads let go.
+    const std::shared_ptr<LetGoLink> m_link = LetGoLink::make();
 };

@@ -1,6 +1,7 @@
 #include "media/sound/WaveformCache.h"
 
 #include "app/Loggers.h"
+#include "media/base/DetachedThreads.h"
 #include "media/base/ForegroundReads.h"
 #include "media/base/IdleIoPriority.h"
 #include "media/decode/AudioStreamDecoder.h"
@@ -16,14 +17,12 @@ WaveformCache::WaveformCache(int bucketCount, int maxConcurrentAnalyses, QObject
     : QObject(parent), m_bucketCount(std::max(1, bucketCount)), m_maxConcurrentAnalyses(std::max(1, maxConcurrentAnalyses)),
       m_availableSlots(m_maxConcurrentAnalyses)
 {
-    m_threads.setMaxThreadCount(m_maxConcurrentAnalyses);
-    m_threads.setThreadPriority(QThread::LowPriority);
 }
 
 WaveformCache::~WaveformCache()
 {
-    m_closing.store(true);
-    m_threads.waitForDone();
+    // Never waits: an analysis whose read a disk holds ends by itself.
+    m_link->cut();
 }
 
 std::optional<QList<AudioPeak>> WaveformCache::cachedPeaks(const QString &path) const
@@ -76,16 +75,15 @@ void WaveformCache::startAnalysis(const QString &path)
 {
     ++m_analysesStarted;
     const int count = m_bucketCount;
-    m_threads.start([this, path, count] {
-        // The pool's thread gets its priority back when the analysis ends.
+    DetachedThreads::start([link = m_link, self = this, path, count] {
         const IdleIoPriority idle;
         std::optional<QList<float>> levels;
-        if (!m_closing.load())
-            levels = extractAmplitudes(path, count, &m_closing, Reading::Background);
-        if (m_closing.load())
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, path, levels] { finishAnalysis(path, levels); }, Qt::QueuedConnection);
+        if (!link->isCut())
+            levels = extractAmplitudes(path, count, link->cancelFlag(), Reading::Background);
+        link->handBack([&] {
+            QMetaObject::invokeMethod(
+                self, [self, path, levels] { self->finishAnalysis(path, levels); }, Qt::QueuedConnection);
+        });
     });
 }
 

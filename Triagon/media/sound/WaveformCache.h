@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/base/LetGoLink.h"
 #include "media/sound/AudioPeak.h"
 
 #include <QHash>
@@ -8,11 +9,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Finds up to three loud stretches in each clip's sound and keeps the answer
@@ -20,7 +21,8 @@
 // its card is rebuilt. At most `maxConcurrentAnalyses` files are read at once
 // (first come, first served); callers asking for a clip that is being
 // analysed share that analysis. Owned by the store; GUI thread only, the file
-// reading runs on the cache's own worker threads.
+// reading runs on threads of its own, which the cache lets go when it goes
+// (DetachedThreads): each ends by itself when its read returns.
 //
 // Nobody waits for peaks: the cards ask for them as their posters arrive, a
 // screenful at a time. So an analysis reads as background work: at the idle
@@ -91,6 +93,6 @@ private:
     QHash<QString, QList<AudioPeak>> m_cache;
     QHash<QString, QList<Waiter>> m_inFlight;
     int m_analysesStarted = 0;
-    std::atomic_bool m_closing{false};
-    QThreadPool m_threads;
+    // Shared with the analyses, which run on threads let go.
+    const std::shared_ptr<LetGoLink> m_link = LetGoLink::make();
 };

@@ -3,6 +3,7 @@
 // stuck on a file: a session with clips that are pipes, work that never ends,
 // a GUI thread that no longer answers.
 #include "AppTestSupport.h"
+#include "app/ui/ProcessEnd.h"
 #include "app/ui/QuitWatchdog.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/AppCommands.h"
@@ -13,6 +14,10 @@
 #include "settings/TourManager.h"
 #include "window/ContentView.h"
 #include "window/WindowSheets.h"
+#include "audiotriage/LoudnessQueue.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/sound/WaveformCache.h"
+#include "support/StallingDisk.h"
 #include "support/TestFifo.h"
 #include "support/TestMedia.h"
 
@@ -38,6 +43,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -111,14 +117,30 @@ TEST(QuitChild, DISABLED_RateThenWaitForTheSignal)
     const QByteArray stuck = qgetenv("TRIAGON_QUIT_STUCK");
     ASSERT_FALSE(pipe.isEmpty());
     QuitWatchdog::install();
+    // The clip's disk stops answering before the launch.
+    std::optional<StallingDisk> disk;
+    if (stuck == "disk") {
+        disk.emplace(QFileInfo(pipe).absolutePath());
+        disk->stall();
+    }
     {
         TriagonApp app;
         QObject::connect(&app, &TriagonApp::launchFinished, &app, [&] {
             ClipStore &store = app.store();
             ASSERT_EQ(store.clips().size(), 1);
-            store.setRating(3, store.clips().first().id);
+            const Clip clip = store.clips().first();
+            store.setRating(3, clip.id);
             if (stuck == "teardown")
                 new StuckWork(pipe, &store);
+            if (disk) {
+                // A poster for the screen, the sound peaks and the loudness
+                // of the clip: the disk holds the poster's read, the others
+                // wait behind it.
+                store.thumbnailGenerator()->thumbnail(clip.path(), 1.0, QSize(320, 180));
+                store.waveformCache()->peaks(clip.path(), nullptr, {});
+                LoudnessQueue::of(store).measure(clip.id, clip.path());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return disk->stalledCalls() > 0; }, guardMs));
+            }
             std::printf("rated\n");
             std::fflush(stdout);
             if (stuck == "gui") {
@@ -132,6 +154,12 @@ TEST(QuitChild, DISABLED_RateThenWaitForTheSignal)
         });
         app.start();
         app.exec();
+    }
+    if (disk) {
+        std::printf("files of the disk called on the window's thread: %d\n", disk->callsOnWindowThread());
+        std::fflush(stdout);
+        // Ends the process at once: the readers are still held.
+        ProcessEnd::afterApplication(0);
     }
     ADD_FAILURE() << "the stuck work ended by itself";
 }
@@ -197,6 +225,34 @@ TEST_P(QuitChildProcess, ASignalEndsTheProcessWhenTheGuiThreadIsStuck)
     EXPECT_EQ(child.exitCode(), 128 + GetParam());
     const QByteArray errors = child.readAllStandardError();
     EXPECT_TRUE(errors.contains("The application did not respond to the request to quit within 2 s; ending now")) << errors.toStdString();
+}
+
+// Readers that a disk holds (a poster's read; the peaks and the loudness
+// behind it) are let go at the quit: the process ends within moments of
+// saving, without the watchdog, and the window's thread never called on
+// the clip's file, not even to close it.
+TEST_P(QuitChildProcess, ASignalEndsTheProcessAtOnceWhenADiskHoldsReads)
+{
+    const QString path = TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), folder.filePath(QStringLiteral("disk")));
+    Clip clip = plantedClip(path);
+    clip.recordingDateChecked = true; // the import's probes are not among these readers
+    ASSERT_TRUE(plantSession({clip}, {QStringLiteral("Dunk")}, QStringLiteral("By Tag"), 3));
+    pipe = path;
+    start(QStringLiteral("disk"));
+    QByteArray output;
+    ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
+    ::kill(pid_t(child.processId()), GetParam());
+
+    ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    output += child.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("files of the disk called on the window's thread: 0\n")) << output.toStdString();
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_FALSE(errors.contains("did not end within 2 s")) << errors.toStdString();
+    const QJsonArray clips = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+    ASSERT_EQ(clips.size(), 1);
+    EXPECT_EQ(clips[0].toObject().value(QStringLiteral("rating")).toInt(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitChildProcess, ::testing::Values(SIGTERM, SIGINT),
