@@ -7,6 +7,7 @@
 #include "app/Loggers.h"
 #include "app/TriagonLogo.h"
 #include "app/widgets/FocusRingStyle.h"
+#include "app/widgets/RenameTextField.h"
 #include "app/widgets/Reveal.h"
 #include "app/widgets/ScreenPlacement.h"
 #include "app/widgets/SheetPresenter.h"
@@ -194,6 +195,7 @@ void TriagonApp::saveOnTerminate()
         qCInfo(sessionLogger) << "Quit before the saved session was restored; the session file is left as it is";
         return;
     }
+    RenameTextField::commitAllOpen();
     m_store->saveSessionImmediately();
 }
 

@@ -1,7 +1,9 @@
 #include "app/widgets/RenameTextField.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 RenameTextField::RenameTextField(const QString &text, const QFont &font, QWidget *parent) : QLineEdit(text, parent)
@@ -26,6 +28,21 @@ QString RenameTextField::trimmedName(const QString &text)
     while (end > start && isBlank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+void RenameTextField::commitAllOpen()
+{
+    // A commit may take other fields away with their owners (a rename that
+    // re-sorts the grid removes cards): each is asked only while it lives.
+    QList<QPointer<RenameTextField>> fields;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *field = qobject_cast<RenameTextField *>(widget))
+            fields.append(field);
+    }
+    for (const QPointer<RenameTextField> &field : std::as_const(fields)) {
+        if (field)
+            Q_EMIT field->committed();
+    }
 }
 
 void RenameTextField::keyPressEvent(QKeyEvent *event)

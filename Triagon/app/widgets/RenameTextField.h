@@ -20,6 +20,11 @@ public:
     // separator) at both ends, not of line breaks, which stay visible.
     static QString trimmedName(const QString &text);
 
+    // Commits every field of the application still editing, as Return would.
+    // A quit leaves the event loop with no focus change to commit them, and
+    // a typed name is the user's edit as much as a rating is.
+    static void commitAllOpen();
+
 Q_SIGNALS:
     void committed();
     void cancelled();

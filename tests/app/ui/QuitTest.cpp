@@ -9,10 +9,15 @@
 #include "app/ui/AppCommands.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/TriagonApp.h"
+#include "app/widgets/RenameTextField.h"
 #include "app/widgets/SheetPresenter.h"
+#include "grid/ClipGridView.h"
+#include "grid/ClipThumbnailView.h"
+#include "media/ui/PlayerView.h"
 #include "organize/ui/ExportView.h"
 #include "settings/TourManager.h"
 #include "window/ContentView.h"
+#include "window/GridAreaView.h"
 #include "window/WindowSheets.h"
 #include "audiotriage/LoudnessQueue.h"
 #include "media/posters/ThumbnailGenerator.h"
@@ -398,5 +403,46 @@ TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
         ASSERT_FALSE(saved.isEmpty());
         EXPECT_EQ(saved.last().toObject().value(QStringLiteral("id")).toString(), kept.toString(QUuid::WithoutBraces).toUpper());
         EXPECT_EQ(saved.last().toObject().value(QStringLiteral("rating")).toInt(), 5);
+    }
+}
+
+// A name typed on a card or in the player and not yet committed (no Return,
+// no click elsewhere) is committed by Ctrl+Q before the session is saved.
+TEST(QuitKey, CtrlQCommitsANameTypedButNotCommitted)
+{
+    for (const bool inPlayer : {false, true}) {
+        SCOPED_TRACE(inPlayer ? "player" : "card");
+        QTemporaryDir footage;
+        const QString first = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A001.mp4"));
+        ASSERT_TRUE(plantSession({plantedClip(first)}, {QStringLiteral("Dunk")}, QStringLiteral("By Rating"), 3));
+        TourManager::shared().markCompleted(TourManager::onboardingTourID());
+        TriagonApp app;
+        QSignalSpy launched(&app, &TriagonApp::launchFinished);
+        app.start();
+        ASSERT_TRUE(launched.wait(guardMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+        ClipGridView *grid = app.mainWindow()->contentView()->gridArea()->grid();
+        const Clip clip = app.store().clips().first();
+        RenameTextField *field = nullptr;
+        if (inPlayer) {
+            grid->expandClip(clip);
+            ASSERT_NE(grid->playerView(), nullptr);
+            grid->playerView()->startRename();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (field = grid->playerView()->renameField()) && field->hasFocus(); }, guardMs));
+        } else {
+            ClipThumbnailView *card = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (card = grid->cardFor(clip.id)) != nullptr; }, guardMs));
+            card->startRename();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (field = card->renameField()) && field->hasFocus(); }, guardMs));
+        }
+        QTest::keyClicks(field, QStringLiteral("Keeper"));
+
+        QTimer::singleShot(0, qApp, [&] { QTest::keyClick(app.mainWindow()->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
+        QObject round;
+        QTimer::singleShot(guardMs, &round, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(runApplicationUntilQuit(), 0) << "Ctrl+Q did not quit";
+        const QJsonArray saved = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved.first().toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("Keeper.mp4"));
     }
 }
