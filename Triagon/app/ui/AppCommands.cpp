@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QWindow>
 
 #include <algorithm>
@@ -82,6 +83,7 @@ AppCommands::AppCommands(ClipStore &store, TourManager &tours, QObject *parent) 
 
 void AppCommands::install(QMenuBar &bar, QAction *updatesAction)
 {
+    m_menuBars.append(&bar);
     QMenu *app = bar.addMenu(QStringLiteral("&Triagon"));
     app->addAction(m_about);
     if (updatesAction)
@@ -124,11 +126,21 @@ void AppCommands::offerQuit(QWindow *window)
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->windowHandle() != window)
             continue;
-        const QList<QAction *> actions = widget->actions();
-        const bool hasQuit = std::any_of(actions.cbegin(), actions.cend(),
-                                         [this](const QAction *action) { return action->shortcut() == m_quit->shortcut(); });
-        if (!hasQuit)
-            widget->addAction(m_quit);
+        // The window whose menu bar lists "Quit Triagon" has the key already;
+        // a second one there would make Ctrl+Q ambiguous, and do nothing.
+        if (std::any_of(m_menuBars.cbegin(), m_menuBars.cend(),
+                        [widget](const QPointer<QMenuBar> &bar) { return bar && bar->window() == widget; }))
+            return;
+        // A key of the window's own rather than the menu's action: a widget
+        // given an action lists it (a menu among its items), and the quit
+        // belongs in the application menu alone.
+        const QString name = QStringLiteral("quitShortcut");
+        if (widget->findChild<QShortcut *>(name, Qt::FindDirectChildrenOnly))
+            return;
+        auto *key = new QShortcut(m_quit->shortcut(), widget);
+        key->setObjectName(name);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, m_quit, &QAction::trigger);
         return;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 class ClipStore;
@@ -48,7 +50,7 @@ private:
     // What "Quit Triagon" does: the application ends and saves its session,
     // from the main window or from any sheet or window over it.
     void quit();
-    // Gives a window of the application that got the keys the quit command.
+    // Gives a window of the application that got the keys the quit key.
     void offerQuit(QWindow *window);
 
     ClipStore &m_store;
@@ -64,4 +66,6 @@ private:
     QAction *m_quit = nullptr;
     QMenu *m_helpMenu = nullptr;
     QMenu *m_editMenu = nullptr;
+    // The menu bars given the menus: their windows have Ctrl+Q through them.
+    QList<QPointer<QMenuBar>> m_menuBars;
 };
