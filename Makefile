@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run package bench sanitize sanitize-configure sanitize-core fuzz clean
+.PHONY: deps configure build test run package bench sanitize sanitize-configure sanitize-core tsan tsan-configure fuzz clean
 
 deps:
 	@scripts/deps.sh
@@ -58,6 +58,26 @@ sanitize-core: sanitize-configure
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 \
 		-L '^($(shell echo $(SANITIZE_CORE_TESTS) | tr ' ' '|'))$$'
 
+# The tests of the threads that read media (the media layer, playback,
+# posters, sound, the import and the quit) built with ThreadSanitizer in a
+# folder of its own; any report fails the test that caused it. Qt and FFmpeg
+# are not built with it: scripts/tsan.supp names what of theirs it cannot
+# see, each with its reason, and nothing of Triagon's.
+TSAN_DIR ?= build-tsan
+TSAN_MEDIA_TESTS = test_media test_media_playback test_media_posters test_media_sound
+TSAN_ENV = QT_QPA_PLATFORM=offscreen \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$(CURDIR)/scripts/tsan.supp
+
+tsan-configure: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIAGON_TSAN=ON -DTRIAGON_WERROR=ON -DTRIAGON_BUILD_BENCH=OFF
+
+tsan: tsan-configure
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_MEDIA_TESTS) test_library test_app_ui
+	cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 \
+		-L '^($(shell echo $(TSAN_MEDIA_TESTS) | tr ' ' '|'))$$'
+	cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 \
+		-L '^(test_library|test_app_ui)$$' -R '(Import|Quit)'
+
 # Every fuzz target for FUZZ_SECONDS each, built with clang.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -68,4 +88,4 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

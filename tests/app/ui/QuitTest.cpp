@@ -194,6 +194,23 @@ protected:
         ASSERT_TRUE(child.waitForStarted(guardMs));
     }
 
+    // Once the child rated its clip, the signal; then the child's end.
+    void quitOnceRated(QByteArray &output)
+    {
+        ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
+        ::kill(pid_t(child.processId()), GetParam());
+        ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        output += child.readAllStandardOutput();
+    }
+
+    static void expectRatingSaved()
+    {
+        const QJsonArray clips = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+        ASSERT_EQ(clips.size(), 1);
+        EXPECT_EQ(clips[0].toObject().value(QStringLiteral("rating")).toInt(), 3);
+    }
+
     QTemporaryDir folder;
     TestFifo fifo;
     QString pipe;
@@ -205,28 +222,18 @@ TEST_P(QuitChildProcess, ASignalSavesTheSessionAndEndsTheProcessThoughMediaWorkI
 {
     start(QStringLiteral("teardown"));
     QByteArray output;
-    ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
-    ::kill(pid_t(child.processId()), GetParam());
-
-    ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_NO_FATAL_FAILURE(quitOnceRated(output));
     EXPECT_EQ(child.exitCode(), 0);
     const QByteArray errors = child.readAllStandardError();
     EXPECT_TRUE(errors.contains("Work still running did not end within 2 s of quitting; ending now")) << errors.toStdString();
-    const QJsonArray clips = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
-    ASSERT_EQ(clips.size(), 1);
-    EXPECT_EQ(clips[0].toObject().value(QStringLiteral("rating")).toInt(), 3);
+    expectRatingSaved();
 }
 
 TEST_P(QuitChildProcess, ASignalEndsTheProcessWhenTheGuiThreadIsStuck)
 {
     start(QStringLiteral("gui"));
     QByteArray output;
-    ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
-    ::kill(pid_t(child.processId()), GetParam());
-
-    ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_NO_FATAL_FAILURE(quitOnceRated(output));
     EXPECT_EQ(child.exitCode(), 128 + GetParam());
     const QByteArray errors = child.readAllStandardError();
     EXPECT_TRUE(errors.contains("The application did not respond to the request to quit within 2 s; ending now")) << errors.toStdString();
@@ -245,19 +252,12 @@ TEST_P(QuitChildProcess, ASignalEndsTheProcessAtOnceWhenADiskHoldsReads)
     pipe = path;
     start(QStringLiteral("disk"));
     QByteArray output;
-    ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
-    ::kill(pid_t(child.processId()), GetParam());
-
-    ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_NO_FATAL_FAILURE(quitOnceRated(output));
     EXPECT_EQ(child.exitCode(), 0);
-    output += child.readAllStandardOutput();
     EXPECT_TRUE(output.contains("files of the disk called on the window's thread: 0\n")) << output.toStdString();
     const QByteArray errors = child.readAllStandardError();
     EXPECT_FALSE(errors.contains("did not end within 2 s")) << errors.toStdString();
-    const QJsonArray clips = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
-    ASSERT_EQ(clips.size(), 1);
-    EXPECT_EQ(clips[0].toObject().value(QStringLiteral("rating")).toInt(), 3);
+    expectRatingSaved();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitChildProcess, ::testing::Values(SIGTERM, SIGINT),
