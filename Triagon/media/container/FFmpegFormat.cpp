@@ -473,10 +473,12 @@ double FFmpegFormat::statedDurationSeconds() const
     } else if (containerKnown) {
         seconds = double(m_context->duration) / AV_TIME_BASE;
     } else {
-        // Some containers only know their streams' durations.
+        // Some containers only know their streams' durations: those of
+        // pictures and sound count, never a subtitle's or data's.
         for (unsigned i = 0; i < m_context->nb_streams; ++i) {
             const AVStream *stream = m_context->streams[i];
-            if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            const AVMediaType type = stream->codecpar->codec_type;
+            if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
                 seconds = std::max(seconds, stream->duration * av_q2d(stream->time_base));
         }
     }

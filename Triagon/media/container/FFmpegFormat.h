@@ -72,7 +72,9 @@ public:
     // (FFmpeg's guess from the bit rate is none either) lasts to where its
     // last frame ends, read from its last packets on first use
     // (FFmpegFormatEnd.cpp). One that states more than its pictures span
-    // lasts as long as they do (FFmpegFormatPictures.cpp).
+    // lasts as long as they do (FFmpegFormatPictures.cpp). Only pictures
+    // and sound count: a subtitle, data or attachment track never
+    // lengthens a clip.
     double durationSeconds() const;
     // The zero point of media times, in AV_TIME_BASE units of the
     // container's clock (0 when unknown).
@@ -330,6 +332,12 @@ private:
     // The duration of a file that states `stated`: the span its pictures
     // have where it holds fewer than that.
     double heldDurationSeconds(double stated) const;
+    // Matroska: whether `stated` (seconds from the zero point) ends where
+    // the last cluster's pictures and sound do, no more than a frame or two
+    // past the last of them: a subtitle's or data's block may run on for
+    // minutes, and the segment's stated duration with it. Read from the
+    // file's end once per file.
+    bool statedEndHolds(double stated) const;
 
     // Declared before the context so that the reader outlives it.
     std::shared_ptr<MemoryInput> m_memory;

@@ -2,6 +2,7 @@
 
 #include "media/container/FileDecodingNotes.h"
 #include "media/container/MatroskaClusters.h"
+#include "media/container/MatroskaTracks.h"
 #include "media/container/PictureSpacing.h"
 
 #include <QByteArrayList>
@@ -26,6 +27,9 @@ constexpr int64_t firstBytesRead = int64_t(4) << 20;
 // The packets read after a seek to the last picture before its own comes
 // (the demuxer hands those of a sample at the same place first).
 constexpr int lastPacketReads = 16;
+// Matroska's track types of pictures and sound.
+constexpr int matroskaVideo = 1;
+constexpr int matroskaAudio = 2;
 
 bool isQuickTime(const AVFormatContext *context)
 {
@@ -102,6 +106,32 @@ bool listsPastEnd(const AVFormatContext *context, int64_t size)
         }
     }
     return false;
+}
+
+// Where the tracks of pictures and sound end on the timeline, in seconds,
+// as the muxer noted for each (FFmpeg and mkvmerge write a DURATION tag of
+// "01:02:03.456000000"); none when none of them has one.
+std::optional<double> taggedEnd(const AVFormatContext *context)
+{
+    std::optional<double> end;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream *stream = context->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        const AVDictionaryEntry *tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0);
+        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) || !tag)
+            continue;
+        const QList<QByteArray> parts = QByteArray(tag->value).split(':');
+        bool ok = parts.size() == 3;
+        double seconds = 0;
+        for (const QByteArray &part : parts) {
+            bool read = false;
+            seconds = seconds * 60 + part.toDouble(&read);
+            ok = ok && read;
+        }
+        if (ok && std::isfinite(seconds))
+            end = std::max(end.value_or(seconds), seconds);
+    }
+    return end;
 }
 
 } // namespace
@@ -285,6 +315,43 @@ double FFmpegFormat::heldDurationSeconds(double stated) const
         // Where the pictures the file still holds end, read from its end.
         if (const std::optional<double> held = scannedDurationSeconds(); held && *held < stated)
             return *held;
+    } else if (MatroskaClusters::isMatroska(m_context.get()) && !statedEndHolds(stated)) {
+        // The same reading tells where the pictures end.
+        if (const std::optional<double> held = scannedDurationSeconds())
+            return *held;
     }
     return stated;
+}
+
+bool FFmpegFormat::statedEndHolds(double stated) const
+{
+    const std::shared_ptr<FileDecodingNotes> notes = m_path.isEmpty() ? nullptr : FileDecodingNotes::forFile(m_path);
+    if (const std::optional<bool> known = notes ? notes->statedEndHolds() : std::nullopt)
+        return *known;
+    // Blocks whose times the demuxer cannot use (it numbers the packets on
+    // from 0 and the file refuses seeks) do not tell where the timeline ends.
+    const AVStream *measured = videoStream() ? videoStream() : audioStream();
+    AVIOContext *io = m_context->pb;
+    if (!measured || !io || measured->start_time == AV_NOPTS_VALUE || m_seeksRefused)
+        return true;
+    // Where the muxer's notes of the tracks confirm it, it holds unread.
+    const double slack = endSlack(frameRate());
+    const std::optional<double> tagged = taggedEnd(m_context.get());
+    if (tagged && std::abs(*tagged - double(startTime()) / AV_TIME_BASE - stated) <= slack)
+        return true;
+    // Read where the demuxer stands not, then back: it reads on from there.
+    // Only the tracks of pictures and sound count.
+    const int64_t position = avio_tell(io);
+    const std::set<quint64> tracks = MatroskaTracks::numbers(io, {matroskaVideo, matroskaAudio});
+    const std::optional<MatroskaClusters::LastCluster> last = tracks.empty() ? std::nullopt : MatroskaClusters::last(io, tracks);
+    avio_seek(io, position, SEEK_SET);
+    bool holds = true;
+    if (last) {
+        // Every track's times are in the segment's units, as the stream's.
+        const double lastStart = toSeconds(last->lastBlock.value_or(last->timestamp), measured);
+        holds = stated <= lastStart + slack;
+    }
+    if (notes && !interrupted())
+        notes->setStatedEndHolds(holds);
+    return holds;
 }

@@ -49,6 +49,18 @@ void FileDecodingNotes::setFramesEnd(std::optional<double> seconds)
     m_framesEnd = seconds;
 }
 
+std::optional<bool> FileDecodingNotes::statedEndHolds() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statedEndHolds;
+}
+
+void FileDecodingNotes::setStatedEndHolds(bool holds)
+{
+    std::lock_guard lock(m_mutex);
+    m_statedEndHolds = holds;
+}
+
 std::optional<double> FileDecodingNotes::frameRate() const
 {
     std::lock_guard lock(m_mutex);

@@ -17,6 +17,8 @@
 //     to find that out;
 //   - where the frames of a file that states no duration end, read from
 //     its end once (a killed recording's last cluster may be megabytes);
+//   - whether a Matroska file's stated duration ends where the blocks of
+//     its last cluster do (read from its end once);
 //   - the rate the pictures step at, where only reading packets tells it
 //     (Matroska indexes its keyframes alone);
 //   - the rate and span of the pictures an MP4's index lists, where only
@@ -47,6 +49,11 @@ public:
     std::optional<std::optional<double>> framesEnd() const;
     void setFramesEnd(std::optional<double> seconds);
 
+    // Whether the duration the file states ends where its last pictures or
+    // sound do, as read from its end: none until it was read.
+    std::optional<bool> statedEndHolds() const;
+    void setStatedEndHolds(bool holds);
+
     // The rate the pictures step at (pictures a second, 0 for none), as read
     // from the file's first packets: none until it was read.
     std::optional<double> frameRate() const;
@@ -67,6 +74,7 @@ private:
     std::set<qint64> m_damagedGroups;
     std::optional<int> m_encoderBuild;
     std::optional<std::optional<double>> m_framesEnd;
+    std::optional<bool> m_statedEndHolds;
     std::optional<double> m_frameRate;
     std::optional<IndexedPictures> m_indexedPictures;
 };

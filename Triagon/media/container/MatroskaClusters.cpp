@@ -12,11 +12,15 @@ extern "C" {
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
 constexpr quint32 clusterId = MatroskaElement::clusterId;
 constexpr quint32 timestampId = 0xE7;
+constexpr quint32 simpleBlockId = 0xA3;
+constexpr quint32 blockGroupId = 0xA0;
+constexpr quint32 blockId = 0xA1;
 // The elements a cluster holds: Timecode, CRC-32, Void, Position, PrevSize,
 // SimpleBlock, BlockGroup, EncryptedBlock, SilentTracks.
 constexpr quint32 clusterChildren[] = {0xE7, 0xBF, 0xEC, 0xA7, 0xAB, 0xA3, 0xA0, 0xAF, 0x5854};
@@ -29,6 +33,10 @@ constexpr int maxHeaderBytes = MatroskaElement::maxHeaderBytes;
 // too, so that a cluster's header across the two is read whole.
 constexpr int searchChunk = 64 * 1024;
 constexpr int searchOverlap = 4 * maxHeaderBytes;
+// The stretch at the end of a file read for its last cluster, and how far
+// it may grow (four times at each try).
+constexpr qint64 lastFirstReach = 64 * 1024;
+constexpr qint64 lastMaxReach = 1024 * 1024;
 
 // Whether a cluster starts at `at` and holds `position` in one of its
 // elements: its children, read one after the other, reach it. (A cluster's
@@ -69,6 +77,73 @@ bool startsCluster(const QByteArray &bytes, qint64 base, qint64 at)
             return false;
     }
     return false;
+}
+
+// An unsigned integer element's value; none past 8 bytes or the bytes held.
+std::optional<quint64> unsignedValue(const QByteArray &bytes, qint64 base, const MatroskaElement &element)
+{
+    if (!element.end || *element.end - element.dataStart > 8 || *element.end - base > bytes.size())
+        return std::nullopt;
+    quint64 value = 0;
+    for (qint64 at = element.dataStart; at < *element.end; ++at)
+        value = (value << 8) | uchar(bytes[qsizetype(at - base)]);
+    return value;
+}
+
+// A block's track number and its time relative to its cluster's, from the
+// head of its data: the number (a variable-length integer), then 16 bits.
+std::optional<std::pair<quint64, qint16>> blockHead(const QByteArray &bytes, qint64 base, qint64 at)
+{
+    const qint64 index = at - base;
+    if (index < 0 || index >= bytes.size())
+        return std::nullopt;
+    const uchar first = uchar(bytes[qsizetype(index)]);
+    int length = 1;
+    while (length <= 8 && !(first & (0x80 >> (length - 1))))
+        ++length;
+    if (length > 8 || index + length + 2 > bytes.size())
+        return std::nullopt;
+    quint64 track = first & (0xFF >> length);
+    for (int i = 1; i < length; ++i)
+        track = (track << 8) | uchar(bytes[qsizetype(index + i)]);
+    const auto high = uchar(bytes[qsizetype(index + length)]);
+    const auto low = uchar(bytes[qsizetype(index + length + 1)]);
+    return std::pair{track, qint16(quint16((high << 8) | low))};
+}
+
+// What the cluster at `at` holds, read from `bytes`, which run from byte
+// `base` to the end of the file.
+MatroskaClusters::LastCluster readCluster(const QByteArray &bytes, qint64 base, qint64 at, const std::set<quint64> &tracks)
+{
+    MatroskaClusters::LastCluster cluster;
+    const std::optional<MatroskaElement> header = MatroskaElement::read(bytes, base, at);
+    const qint64 end = std::min(header->end.value_or(base + bytes.size()), base + bytes.size());
+    std::optional<qint16> latest;
+    const auto noteBlock = [&](qint64 data) {
+        const auto head = blockHead(bytes, base, data);
+        if (head && tracks.count(head->first))
+            latest = std::max(latest.value_or(head->second), head->second);
+    };
+    for (std::optional<MatroskaElement> child = MatroskaElement::read(bytes, base, header->dataStart);
+         child && child->end && *child->end <= end; child = MatroskaElement::read(bytes, base, *child->end)) {
+        if (child->id == timestampId) {
+            cluster.timestamp = qint64(
+                std::min<quint64>(unsignedValue(bytes, base, *child).value_or(0), std::numeric_limits<qint64>::max() / 2));
+        } else if (child->id == simpleBlockId) {
+            noteBlock(child->dataStart);
+        } else if (child->id == blockGroupId) {
+            for (std::optional<MatroskaElement> inner = MatroskaElement::read(bytes, base, child->dataStart);
+                 inner && inner->end && *inner->end <= *child->end; inner = MatroskaElement::read(bytes, base, *inner->end)) {
+                if (inner->id == blockId)
+                    noteBlock(inner->dataStart);
+            }
+        } else if (std::find(std::begin(clusterChildren), std::end(clusterChildren), child->id) == std::end(clusterChildren)) {
+            break;
+        }
+    }
+    if (latest)
+        cluster.lastBlock = cluster.timestamp + *latest;
+    return cluster;
 }
 
 } // namespace
@@ -152,4 +227,26 @@ std::optional<qint64> MatroskaClusters::segmentEnd(AVIOContext *io)
     if (!segment)
         return std::nullopt;
     return segment->end.value_or(std::numeric_limits<qint64>::max());
+}
+
+std::optional<MatroskaClusters::LastCluster> MatroskaClusters::last(AVIOContext *io, const std::set<quint64> &tracks)
+{
+    const qint64 size = io ? avio_size(io) : -1;
+    if (size <= 0)
+        return std::nullopt;
+    const QByteArray id = QByteArray::fromHex("1F43B675");
+    for (qint64 reach = lastFirstReach; reach <= lastMaxReach; reach *= 4) {
+        const qint64 base = std::max<qint64>(0, size - reach);
+        const QByteArray bytes = MatroskaElement::bytesAt(io, base, int(size - base));
+        if (bytes.size() != size - base)
+            return std::nullopt;
+        // The cluster that starts nearest the end is the last.
+        for (qsizetype at = bytes.lastIndexOf(id); at >= 0; at = at > 0 ? bytes.lastIndexOf(id, at - 1) : -1) {
+            if (startsCluster(bytes, base, base + at))
+                return readCluster(bytes, base, base + at, tracks);
+        }
+        if (base == 0)
+            break;
+    }
+    return std::nullopt;
 }

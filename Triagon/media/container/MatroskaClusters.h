@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <set>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -34,4 +35,16 @@ public:
     // short. A segment of unknown size (written live, its size never filled
     // in) ends past any file: where it ends only the file's end tells.
     static std::optional<qint64> segmentEnd(AVIOContext *io);
+
+    // The last cluster of a whole file, read from its end (a first stretch
+    // of 64 KB, widened up to a megabyte): its timestamp and the latest
+    // timestamp of its blocks of `tracks` (none when it holds none of them),
+    // in the segment's timestamp units, as the demuxer's packets have them.
+    // None when no cluster starts in that stretch.
+    struct LastCluster
+    {
+        qint64 timestamp = 0;
+        std::optional<qint64> lastBlock;
+    };
+    static std::optional<LastCluster> last(AVIOContext *io, const std::set<quint64> &tracks);
 };

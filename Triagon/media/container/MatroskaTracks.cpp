@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -16,44 +17,56 @@ constexpr quint32 tracksId = 0x1654AE6B;
 constexpr quint32 trackEntryId = 0xAE;
 constexpr quint32 trackTypeId = 0x83;
 constexpr quint32 codecIdId = 0x86;
+constexpr quint32 trackNumberId = 0xD7;
 // The header's elements passed over before the tracks at most (the seek
 // head, the segment's information, voids and the like), and the most the
 // tracks may take.
 constexpr int maxTopElements = 64;
 constexpr qint64 maxTracksBytes = 1 << 20;
 
-// The CodecID of the track entry in `tracks` (the Tracks element's data,
-// which begins at byte `base` of the file) that is the `rank`th of those of
-// `type` (1 video, 2 audio).
-QByteArray codecIdIn(const QByteArray &tracks, qint64 base, qint64 type, int rank)
+// What one track entry says.
+struct TrackEntry
 {
+    qint64 type = -1;
+    quint64 number = 0;
+    QByteArray codec;
+};
+
+// The track entries in `tracks` (the Tracks element's data, which begins at
+// byte `base` of the file), in order.
+std::vector<TrackEntry> entriesIn(const QByteArray &tracks, qint64 base)
+{
+    std::vector<TrackEntry> entries;
     const qint64 end = base + tracks.size();
+    const auto number = [](const QByteArray &data) {
+        quint64 value = 0;
+        for (const char byte : data)
+            value = (value << 8) | uchar(byte);
+        return value;
+    };
     for (std::optional<MatroskaElement> entry = MatroskaElement::read(tracks, base, base); entry && entry->end && *entry->end <= end;
          entry = MatroskaElement::read(tracks, base, *entry->end)) {
         if (entry->id != trackEntryId)
             continue;
-        qint64 trackType = -1;
-        QByteArray codec;
+        TrackEntry track;
         for (std::optional<MatroskaElement> child = MatroskaElement::read(tracks, base, entry->dataStart);
              child && child->end && *child->end <= *entry->end; child = MatroskaElement::read(tracks, base, *child->end)) {
             const QByteArray data = tracks.mid(qsizetype(child->dataStart - base), qsizetype(*child->end - child->dataStart));
-            if (child->id == trackTypeId && data.size() <= 8) {
-                trackType = 0;
-                for (const char byte : data)
-                    trackType = (trackType << 8) | uchar(byte);
-            } else if (child->id == codecIdId) {
-                codec = data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'));
-            }
+            if (child->id == trackTypeId && data.size() <= 8)
+                track.type = qint64(number(data));
+            else if (child->id == trackNumberId && data.size() <= 8)
+                track.number = number(data);
+            else if (child->id == codecIdId)
+                track.codec = data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'));
         }
-        if (trackType == type && rank-- == 0)
-            return codec;
+        entries.push_back(track);
     }
-    return {};
+    return entries;
 }
 
-} // namespace
-
-QByteArray MatroskaTracks::codecId(AVIOContext *io, int type, int rank)
+// The track entries of the file's header, read from the start of the file
+// through `io` (its read position is lost); none when they cannot be read.
+std::vector<TrackEntry> entriesOf(AVIOContext *io)
 {
     const std::optional<MatroskaElement> segment = MatroskaElement::segment(io);
     if (!segment)
@@ -68,11 +81,32 @@ QByteArray MatroskaTracks::codecId(AVIOContext *io, int type, int rank)
             const qint64 size = *element->end - element->dataStart;
             if (size > maxTracksBytes)
                 return {};
-            return codecIdIn(MatroskaElement::bytesAt(io, element->dataStart, int(size)), element->dataStart, type, rank);
+            return entriesIn(MatroskaElement::bytesAt(io, element->dataStart, int(size)), element->dataStart);
         }
         at = *element->end;
     }
     return {};
+}
+
+} // namespace
+
+QByteArray MatroskaTracks::codecId(AVIOContext *io, int type, int rank)
+{
+    for (const TrackEntry &entry : entriesOf(io)) {
+        if (entry.type == type && rank-- == 0)
+            return entry.codec;
+    }
+    return {};
+}
+
+std::set<quint64> MatroskaTracks::numbers(AVIOContext *io, const std::set<int> &types)
+{
+    std::set<quint64> numbers;
+    for (const TrackEntry &entry : entriesOf(io)) {
+        if (types.count(int(entry.type)))
+            numbers.insert(entry.number);
+    }
+    return numbers;
 }
 
 QString MatroskaTracks::codecName(AVFormatContext *context, const AVStream *stream)

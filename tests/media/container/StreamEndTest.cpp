@@ -69,6 +69,18 @@ protected:
         }
         return {decoder.toSeconds(start), decoder.toSeconds(end)};
     }
+    // The length the probe gives, of the file and of its bytes, and the
+    // one the player and the scrub take from the file they open.
+    static void expectLength(const QString &path, double end)
+    {
+        EXPECT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NEAR(MediaProbe::probeBytes(file.readAll()).duration, end, 1e-3);
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        EXPECT_NEAR(decoder.durationSeconds(), end, 1e-3);
+    }
     // A fragmented MP4 of `frames` at 30 fps, its bytes changed by `change`.
     static QString fragmentedFile(const QString &name, const std::function<void(QByteArray &bytes)> &change, int frames = 60,
                                   const char *flags = "")
@@ -128,14 +140,7 @@ TEST_F(StreamEndTest, AFileThatStatesNoDurationLastsToWhereItsLastFrameEnds)
         ASSERT_FALSE(statesDuration(path));
         const double end = lastFrame(path).second;
         ASSERT_GT(end, 1.0);
-        EXPECT_NEAR(MediaProbe::probeClip(path).duration, end, 1e-3);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_NEAR(MediaProbe::probeBytes(file.readAll()).duration, end, 1e-3);
-        // The player and the scrub take it from the file they open.
-        FFmpegVideoDecoder decoder;
-        ASSERT_TRUE(decoder.open(path, 1));
-        EXPECT_NEAR(decoder.durationSeconds(), end, 1e-3);
+        expectLength(path, end);
     }
     EXPECT_NEAR(MediaProbe::probeClip(piped).duration, 3.0, 1e-3);
 }
@@ -181,6 +186,31 @@ TEST_F(StreamEndTest, AMatroskaFileThatStatesMoreThanItHoldsLastsAsLongAsItsPict
         const auto player = PlayerWaits::readyPlayer(path, VideoPlayer::Options::fullPlayer(), QSize(160, 120));
         EXPECT_NEAR(player->duration(), end, 1e-3);
     }
+}
+
+TEST_F(StreamEndTest, ATrackWithoutPicturesOrSoundNeverLengthensTheClip)
+{
+    // Two seconds of pictures and sound, and a subtitle on show from 0.5 s
+    // to 12 minutes: the segment states 12 minutes.
+    const QString subtitles = s_dir->filePath(QStringLiteral("long.srt"));
+    {
+        QFile file(subtitles);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,500 --> 00:12:00,000\nOn show for minutes\n\n");
+    }
+    const QString path = make(QStringLiteral("subtitles.mkv"), QStringLiteral("160x120"), 60,
+                              h264 + TestMedia::words("-c:a aac -c:s srt -map 0 -map 1 -map 2"),
+                              TestMedia::words("-f lavfi -i sine=sample_rate=48000:duration=2 -i") + QStringList{subtitles});
+    FFmpegFormat format;
+    ASSERT_TRUE(format.open(path));
+    ASSERT_EQ(format.context()->nb_streams, 3u);
+    ASSERT_GT(double(format.context()->duration) / AV_TIME_BASE, 719.0);
+    const double end = lastFrame(path).second;
+    ASSERT_NEAR(end, 2.0, 1e-3);
+
+    expectLength(path, end);
+    // The card's poster, a quarter in, is a picture.
+    EXPECT_TRUE(hasPoster(path, end / 4));
 }
 
 TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeItHolds)
