@@ -140,6 +140,9 @@ void FilterSectionView::refreshTags()
                     [this, tag] { m_store.setFilterTag(m_store.filterTag() == tag ? std::nullopt : std::optional<QString>(tag)); });
             m_tagList->addWidget(row);
             row->show();
+            // A widget made now would come last in the window's Tab order,
+            // after the grid; its place is after the row above it.
+            QWidget::setTabOrder(m_tagRows.constLast(), row);
             m_tagRows.append(row);
         }
     }

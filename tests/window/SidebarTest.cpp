@@ -153,6 +153,41 @@ TEST(Sidebar, TagFiltersFollowTheTagsThatClipsCarry)
     EXPECT_FALSE(child<QWidget>(filters, "tagFilters")->isVisible());
 }
 
+// A tag's filter row made during the session comes in the Tab order where
+// it stands among the other tag rows, not after the grid.
+TEST(Sidebar, TagFilterRowsMadeDuringTheSessionTakeTheirPlaceInTheTabOrder)
+{
+    TestWindow w;
+    QList<Clip> clips{taggedClip(QStringLiteral("a.mov"), 0, {QStringLiteral("Dunk")}), taggedClip(QStringLiteral("b.mov"), 0, {})};
+    clips[0].markerFlag = MarkerFlag::marker();
+    w.store.setClips(clips);
+    w.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.view.get()));
+    // The grid takes the keys when it first shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.area().grid() && w.area().grid()->hasFocus(); }));
+    w.store.toggleTag(QStringLiteral("Crowd"), {clips[1].id});
+    w.store.toggleTag(QStringLiteral("Zoom"), {clips[1].id});
+    FilterSectionView *filters = w.view->sidebarView()->filterSection();
+    const QList<FilterRow *> rows = filters->tagRows();
+    ASSERT_EQ(titles(rows), QStringList{QStringLiteral("All")} + w.store.usedTags());
+    ASSERT_EQ(rows.size(), 4);
+
+    rows.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> reached{QApplication::focusWidget()};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QTest::keyClick(w.view->windowHandle(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    // The tag rows in their order, then "Hand Markers" below them; and back.
+    QList<QWidget *> expected(rows.cbegin(), rows.cend());
+    expected << child<QWidget>(filters, "handMarkerFilter");
+    EXPECT_EQ(reached, expected);
+    for (qsizetype i = expected.size() - 2; i >= 0; --i) {
+        QTest::keyClick(w.view->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), expected.at(i)) << i;
+    }
+}
+
 TEST(Sidebar, HandMarkerRowShowsOnlyForMarkerFlags)
 {
     TestWindow w;

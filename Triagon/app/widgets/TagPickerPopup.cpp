@@ -3,6 +3,7 @@
 #include "app/widgets/ScreenPlacement.h"
 #include "app/widgets/TagPickerView.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -42,6 +43,16 @@ void TagPickerPopup::place()
         return;
     const QRect area = ScreenPlacement::availableArea(parentWidget(), QPoint(m_centreX, m_row.center().y()));
     move(ScreenPlacement::beside(size(), m_row, m_centreX, m_gap, area).topLeft());
+}
+
+bool TagPickerPopup::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // The picker's size changed (add mode, its notice, new tags): the popup
+    // takes the height that shows all of it at its width, and no more.
+    if (event->type() == QEvent::LayoutRequest)
+        adjustSize();
+    return handled;
 }
 
 void TagPickerPopup::resizeEvent(QResizeEvent *event)

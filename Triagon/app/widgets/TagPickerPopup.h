@@ -36,6 +36,7 @@ Q_SIGNALS:
     void hidden();
 
 protected:
+    bool event(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -199,9 +199,7 @@ void TagPickerView::refreshRows()
         }
     }
     m_flowHost->updateGeometry();
-    if (layout())
-        layout()->activate();
-    adjustSize();
+    fitContents();
 }
 
 void TagPickerView::setFocusedIndex(int index)
@@ -234,9 +232,22 @@ void TagPickerView::updateNotice()
     const bool valid = isValidTagName(text);
     m_addButton->setEnabled(valid);
     m_notice->setVisible(m_isAddingNew && !text.isEmpty() && !valid);
+    fitContents();
+}
+
+void TagPickerView::fitContents()
+{
+    // The rows wrap: the height that shows them all is the one for the
+    // picker's width, which a window's adjustSize() takes. Inside a popup the
+    // popup sizes itself that way once told the picker's size has changed;
+    // the picker's own adjustSize() would take its size hint, as if the rows
+    // stood in one line, and cut the lines below the first.
     if (layout())
         layout()->activate();
-    adjustSize();
+    if (isWindow())
+        adjustSize();
+    else
+        updateGeometry();
 }
 
 void TagPickerView::startAdding(Qt::FocusReason reason)

@@ -73,6 +73,8 @@ private:
     void setFocusedIndex(int index);
     void setAddingNew(bool adding);
     void updateNotice();
+    // Makes the picker (or the popup around it) as tall as its contents.
+    void fitContents();
     void commit();
     // Add mode with the keyboard in the name field.
     void startAdding(Qt::FocusReason reason);

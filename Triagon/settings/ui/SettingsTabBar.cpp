@@ -1,5 +1,10 @@
 #include "settings/ui/SettingsTabBar.h"
 
+#include "app/widgets/FocusRing.h"
+
+#include <QPainter>
+#include <QStyleOptionTab>
+
 #include <algorithm>
 
 namespace {
@@ -11,6 +16,23 @@ constexpr int kLeastPadding = 8;
 
 SettingsTabBar::SettingsTabBar(QWidget *parent) : QTabBar(parent)
 {
+}
+
+void SettingsTabBar::initStyleOption(QStyleOptionTab *option, int tabIndex) const
+{
+    QTabBar::initStyleOption(option, tabIndex);
+    // The base style marks the focused tab by a pale fill inside it, which
+    // hardly stands out from the tab; the ring below does it instead.
+    option->state &= ~QStyle::State_HasFocus;
+}
+
+void SettingsTabBar::paintEvent(QPaintEvent *event)
+{
+    QTabBar::paintEvent(event);
+    if (!FocusRing::shown(this) || currentIndex() < 0)
+        return;
+    QPainter painter(this);
+    FocusRing::paint(painter, QRectF(tabRect(currentIndex())), 4, palette());
 }
 
 void SettingsTabBar::setAvailableWidth(int width)
