@@ -171,7 +171,7 @@ void ClipThumbnailView::render(QPainter &p)
     // The card the grid's keys act on: the focus ring, in the margin just
     // outside the selection ring (3 to 5 points from the body), in the
     // colour of every focus ring rather than the accent, so that it reads
-    // apart from the selection; hovering shows neither.
+    // apart from the selection.
     if (m_in.isKeyboardCurrent)
         FocusRing::paint(p, QRectF(rect()), m_in.cardRadius + margin, palette());
 }
