@@ -213,6 +213,12 @@ private:
     // The selection, or the hovered clip when nothing is selected.
     QSet<QUuid> keyTargetClipIDs() const;
     std::optional<QUuid> currentClipForMovement() const;
+    // The clip whose card shows the keyboard's ring: the one the grid's keys
+    // act on while the grid has the focus (the current clip for movement).
+    std::optional<QUuid> keyboardClipID() const;
+    // Repaints the cards when the keyboard's clip changed without a store
+    // notification (the hovered clip is written silently).
+    void followKeyboardClip();
     bool handleEscapeKey();
     // `autoRepeat`: the key is held; it sets the rating again, never clears it.
     bool handleRatingKey(const QString &text, bool autoRepeat);
@@ -289,6 +295,8 @@ private:
     // The clip whose rename just gave the keyboard back to the grid.
     std::optional<QUuid> m_renameFollowID;
     bool m_tagPickerDismissedRecently = false;
+    // The clip whose card showed the keyboard's ring at the last refresh.
+    std::optional<QUuid> m_ringClipID;
     ShuttleController *m_gridShuttle = nullptr;
     std::shared_ptr<VideoPlayer> m_gridScrubPlayer;
     std::optional<QUuid> m_gridScrubClipID;

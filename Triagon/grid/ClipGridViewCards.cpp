@@ -69,12 +69,14 @@ ClipThumbnailView *ClipGridView::createCard(const Clip &clip)
             m_store->setHoveredClipID(id);
             if (m_gridScrubClipID)
                 m_gridShuttle->shuttleStop();
+            followKeyboardClip();
         } else {
             m_hover->cardLeft(card);
             // Only this card's own hover ends here: the pointer may already
             // have entered the next card, which named its clip first.
             if (m_store->hoveredClipID() == id)
                 m_store->setHoveredClipID(std::nullopt);
+            followKeyboardClip();
         }
     });
     connect(card, &ClipThumbnailView::removeRequested, this, [this, id] { m_store->removeClip(id); });
@@ -162,7 +164,8 @@ void ClipGridView::applyInputs(ClipThumbnailView *card, const Clip &clip, bool p
     in.availableTags = m_store->allTags();
     in.audioEnabled = m_audioEnabled;
     in.isSelected = m_store->selectedClipIDs().contains(clip.id);
-    in.isKeyboardCurrent = in.isSelected && m_store->selectedClipIDs().size() == 1 && hasFocus();
+    // Only the clip's first card: the keys act on one card.
+    in.isKeyboardCurrent = pickerOwner && keyboardClipID() == clip.id;
     in.showTagPickerRequested = pickerOwner && m_store->showTagPickerForClipID() == clip.id;
     if (in.showTagPickerRequested || card->isTagPickerShown()) {
         auto [selected, mixed] = m_store->tagPickerTags(clip.id);
@@ -185,8 +188,15 @@ void ClipGridView::applyInputs(ClipThumbnailView *card, const Clip &clip, bool p
     card->setInputs(in);
 }
 
+void ClipGridView::followKeyboardClip()
+{
+    if (keyboardClipID() != m_ringClipID)
+        refreshCards();
+}
+
 void ClipGridView::refreshCards()
 {
+    m_ringClipID = keyboardClipID();
     // A picker request that no card can show (its clip is filtered out or
     // far away) would leave the grid's keys off with nothing on screen.
     if (const std::optional<QUuid> request = m_store->showTagPickerForClipID()) {

@@ -130,6 +130,16 @@ std::optional<QUuid> ClipGridView::currentClipForMovement() const
     return m_store->hoveredClipID();
 }
 
+std::optional<QUuid> ClipGridView::keyboardClipID() const
+{
+    // Also after Escape (nothing selected) and Ctrl+A (all selected): the
+    // digits then rate, and the arrows move on from, the clip the keyboard
+    // was last on, so its card keeps the ring.
+    if (!hasFocus())
+        return std::nullopt;
+    return currentClipForMovement();
+}
+
 bool ClipGridView::handleEscapeKey()
 {
     if (m_expandedClip) {

@@ -175,6 +175,8 @@ void ClipGridView::updateLiveCells()
     updateLiveHeaders();
     updatePosterWants();
     m_updatingCells = false;
+    // A hovered card that went took the hovered clip with it.
+    followKeyboardClip();
 }
 
 void ClipGridView::updateLiveHeaders()
@@ -384,6 +386,7 @@ bool ClipGridView::viewportEvent(QEvent *event)
             setFocus(Qt::MouseFocusReason);
             setSelection({});
             m_store->setHoveredClipID(std::nullopt);
+            followKeyboardClip();
             return true;
         }
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ScrubModifier.h"
+#include "app/widgets/FocusRing.h"
 #include "library/model/Clip.h"
 #include "library/model/MarkerFlag.h"
 #include "media/sound/AudioPeak.h"
@@ -37,13 +38,15 @@ class VideoPlayer;
 // after every store change; the card keeps its own transient state (hover,
 // scrub, rename, open picker, poster and peaks) for as long as it lives.
 //
-// The widget is the card's body plus a margin on every side for the
-// selection ring and the shadow (`margin`).
+// The widget is the card's body plus a margin on every side for the shadow,
+// the selection ring (1 to 3 points out) and, beyond a gap of the grid's
+// background, the keyboard's ring (`margin`).
 class ClipThumbnailView : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int margin = 5;
+    static constexpr int selectionRingReach = 3;
+    static constexpr int margin = selectionRingReach + FocusRing::room;
     // Height of the block under the poster (name, technical line, stars).
     static constexpr int infoHeight = 92;
     // Height of the hover buttons' row at the top of the poster.

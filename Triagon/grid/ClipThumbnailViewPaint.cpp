@@ -168,10 +168,11 @@ void ClipThumbnailView::render(QPainter &p)
     // The ring is always laid out; only its colour changes (clear when not selected).
     if (m_in.isSelected)
         p.drawImage(QPointF(0, 0), chrome.ring);
-    // The card the grid's keys act on: the focus ring, in the margin just
-    // outside the selection ring (3 to 5 points from the body), in the
-    // colour of every focus ring rather than the accent, so that it reads
-    // apart from the selection; hovering shows neither.
+    // The card the grid's keys act on: the focus ring along the card's
+    // edge (4 to 6 points from the body), in the colour of every focus ring
+    // rather than the accent, so that it reads apart from the selection. A
+    // point of the background lies between the two rings: no accent holds
+    // 3:1 against the ring colour of both appearances.
     if (m_in.isKeyboardCurrent)
         FocusRing::paint(p, QRectF(rect()), m_in.cardRadius + margin, palette());
 }

@@ -1,6 +1,8 @@
 #include "GridTestSupport.h"
 
+#include "app/AppearanceMode.h"
 #include "app/ThemeColor.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/TagPickerView.h"
 #include "support/TestMedia.h"
 
@@ -193,4 +195,55 @@ TEST(GridFaults, ANewThemeColourRepaintsTheSelectionRing)
     // An unselected card shows no ring in either colour.
     EXPECT_NE(ringColour(f.card(1)), themeColorValue(ThemeColor::blue).name().toStdString());
     EXPECT_NE(ringColour(f.card(1)), themeColorValue(ThemeColor::orange).name().toStdString());
+}
+
+// The keyboard's ring on a selected card stands out by 3:1 from everything
+// it touches, in Light and Dark for every accent: the grid around the card
+// and, between it and the accent's selection ring, a gap of the background.
+TEST(GridFaults, TheKeyboardsRingStandsOutFromWhatItTouchesBesideTheSelectionRing)
+{
+    const QPalette saved = QApplication::palette();
+    GridFixture f({testClip(QStringLiteral("a.mov")), testClip(QStringLiteral("b.mov"))});
+    f.grid->activateWindow();
+    f.grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000));
+    ClipThumbnailView *card = f.card(0);
+    ASSERT_TRUE(card->inputs().isSelected && card->isKeyboardCurrent());
+    // Across the card's edge at the middle of each side, from the grid to the body.
+    const QRect g = card->geometry();
+    const QList<std::pair<QPoint, QPoint>> walks{{QPoint(g.left() - 2, g.center().y()), QPoint(1, 0)},
+                                                 {QPoint(g.right() + 2, g.center().y()), QPoint(-1, 0)},
+                                                 {QPoint(g.center().x(), g.top() - 2), QPoint(0, 1)},
+                                                 {QPoint(g.center().x(), g.bottom() + 2), QPoint(0, -1)}};
+    QStringList shortfalls;
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        QApplication::setPalette(appearancePalette(mode, QPalette()));
+        for (const ThemeColor theme : allThemeColors()) {
+            f.settings->setThemeColorRaw(themeColorRawValue(theme));
+            QCoreApplication::processEvents();
+            const QImage shot = f.grid->viewport()->grab().toImage();
+            const QColor ring = FocusRing::color(card->palette());
+            const auto isRing = [&ring](const QColor &c) {
+                return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <= 6;
+            };
+            for (const auto &[from, step] : walks) {
+                const QString where = rawValue(mode) + QLatin1Char(' ') + themeColorRawValue(theme);
+                int ringPixels = 0;
+                for (int i = 1; i < ClipThumbnailView::margin + 4; ++i) {
+                    if (!isRing(shot.pixelColor(from + i * step)))
+                        continue;
+                    ++ringPixels;
+                    for (const QColor &touching : {shot.pixelColor(from + (i - 1) * step), shot.pixelColor(from + (i + 1) * step)}) {
+                        if (!isRing(touching) && FocusRing::contrast(ring, touching) < FocusRing::minimumContrast)
+                            shortfalls << where + QStringLiteral(": %1 against ").arg(FocusRing::contrast(ring, touching))
+                                              + touching.name();
+                    }
+                }
+                if (ringPixels < 2)
+                    shortfalls << where + QStringLiteral(": no ring");
+            }
+        }
+    }
+    QApplication::setPalette(saved);
+    EXPECT_TRUE(shortfalls.isEmpty()) << shortfalls.join(QLatin1Char('\n')).toStdString();
 }

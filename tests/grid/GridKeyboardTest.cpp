@@ -426,3 +426,39 @@ TEST(GridKeyboard, AHeldDigitRatesAgainWithTheSameValueAndNeverClearsWhileANewPr
     EXPECT_EQ(f.clip(0).rating, 5);
     EXPECT_EQ(f.clip(1).rating, 5);
 }
+
+// The keys always act on a card that shows the keyboard's ring: after
+// Escape and after Ctrl+A, the card the digits rate and the arrows move on
+// from is the one ringed.
+TEST(GridKeyboard, TheCardTheKeysActOnAlwaysShowsTheRing)
+{
+    QList<Clip> clips;
+    for (int i = 0; i < 6; ++i)
+        clips << testClip(QStringLiteral("c%1.mov").arg(i));
+    GridFixture f(clips);
+    f.grid->activateWindow();
+    f.grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000));
+    const auto ringed = [&f] {
+        QList<QUuid> ids;
+        for (ClipThumbnailView *card : f.grid->liveCards())
+            ids << (card->isKeyboardCurrent() ? QList<QUuid>{card->clip().id} : QList<QUuid>{});
+        return ids;
+    };
+    pressKey(f.grid.get(), Qt::Key_Right);
+    pressKey(f.grid.get(), Qt::Key_K, QStringLiteral("k"));
+    EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_Escape));
+    EXPECT_EQ(ringed(), QList<QUuid>{idOf(f, 1)});
+    EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_3, QStringLiteral("3")));
+    EXPECT_EQ(f.clip(1).rating, 3);
+
+    pressKey(f.grid.get(), Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
+    EXPECT_EQ(ringed(), QList<QUuid>{idOf(f, 1)});
+    // With several selected, the pointer picks the card the arrows move on from.
+    sendEnter(f.card(4), f.card(4)->posterRect().center());
+    EXPECT_EQ(ringed(), QList<QUuid>{idOf(f, 4)});
+    pressKey(f.grid.get(), Qt::Key_Right);
+    EXPECT_EQ(ringed(), QList<QUuid>{idOf(f, 5)});
+    f.grid->clearFocus();
+    EXPECT_TRUE(ringed().isEmpty());
+}
