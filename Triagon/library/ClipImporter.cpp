@@ -139,9 +139,15 @@ QList<QUrl> ClipImporter::unfinishedImport() const
     return m_tasks.notAddedYet(m_editor.sessionGeneration());
 }
 
-void ClipImporter::refreshAvailability()
+void ClipImporter::refreshAvailability(std::function<void()> applied)
 {
-    m_availability.run([this] { schedulePostImportWork(); }, [this] { Q_EMIT availabilityRefreshed(); });
+    m_availability.run(
+        [this, applied = std::move(applied)] {
+            schedulePostImportWork();
+            if (applied)
+                applied();
+        },
+        [this] { Q_EMIT availabilityRefreshed(); });
 }
 
 void ClipImporter::addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files)

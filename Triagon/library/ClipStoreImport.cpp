@@ -80,9 +80,9 @@ QList<Clip> ClipStore::offlineClips() const
 
 // Re-tests every clip's file (off the GUI thread), republishes the clips
 // once and restarts the post-import work. No undo record, no save.
-void ClipStore::refreshAvailability()
+void ClipStore::refreshAvailability(std::function<void()> applied)
 {
-    m_importer->refreshAvailability();
+    m_importer->refreshAvailability(std::move(applied));
 }
 
 void ClipStore::resumeImport(const QList<QUrl> &items)
