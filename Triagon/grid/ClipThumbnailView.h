@@ -149,6 +149,8 @@ public:
     bool isPosterRequested() const { return m_posterTicket != 0; }
     // The poster requested waits on its disk: the card says so.
     bool isPosterWaitingOnDisk() const { return m_posterWaitsOnDisk; }
+    // The grid's keyboard shuttle, shown on this card, waits for its disk.
+    bool isShuttleWaitingOnDisk() const;
 
     // Geometry in widget coordinates, for the grid and for tests.
     QRectF bodyRect() const;
@@ -317,7 +319,7 @@ private:
     TagPickerPopup *m_popup = nullptr;
     TagPickerView *m_picker = nullptr;
     QMetaObject::Connection m_playerConnection;
-    QMetaObject::Connection m_keyboardPlayerConnection;
+    QList<QMetaObject::Connection> m_keyboardPlayerConnections;
     QList<QMetaObject::Connection> m_shuttleConnections;
     Hit m_pressedHit = Hit::none;
     int m_pressedStar = 0;
