@@ -27,6 +27,8 @@ constexpr int64_t firstBytesRead = int64_t(4) << 20;
 // The packets read after a seek to the last picture before its own comes
 // (the demuxer hands those of a sample at the same place first).
 constexpr int lastPacketReads = 16;
+// The rounding of the muxer's note of where a track ends (a millisecond).
+constexpr double taggedRounding = 1e-3;
 // Matroska's track types of pictures and sound.
 constexpr int matroskaVideo = 1;
 constexpr int matroskaAudio = 2;
@@ -311,12 +313,11 @@ double FFmpegFormat::heldDurationSeconds(double stated) const
             return 0;
         return stated > *facts.indexedSpan + endSlack(facts.rate) ? *facts.indexedSpan : stated;
     }
-    if (facts.cut) {
-        // Where the pictures the file still holds end, read from its end.
-        if (const std::optional<double> held = scannedDurationSeconds(); held && *held < stated)
-            return *held;
-    } else if (MatroskaClusters::isMatroska(m_context.get()) && !statedEndHolds(stated)) {
-        // The same reading tells where the pictures end.
+    // Where the pictures the file still holds end, read from its end: a
+    // recording stopped early ends before what it states, and pictures
+    // that start late (after the sound's priming) run past a length stated
+    // from the timeline's 0.
+    if (facts.cut || (MatroskaClusters::isMatroska(m_context.get()) && !statedEndHolds(stated))) {
         if (const std::optional<double> held = scannedDurationSeconds())
             return *held;
     }
@@ -337,7 +338,8 @@ bool FFmpegFormat::statedEndHolds(double stated) const
     // Where the muxer's notes of the tracks confirm it, it holds unread.
     const double slack = endSlack(frameRate());
     const std::optional<double> tagged = taggedEnd(m_context.get());
-    if (tagged && std::abs(*tagged - double(startTime()) / AV_TIME_BASE - stated) <= slack)
+    const double taggedLength = tagged ? *tagged - double(startTime()) / AV_TIME_BASE : 0;
+    if (tagged && taggedLength <= stated + taggedRounding && stated <= taggedLength + slack)
         return true;
     // Read where the demuxer stands not, then back: it reads on from there.
     // Only the tracks of pictures and sound count.
@@ -349,7 +351,7 @@ bool FFmpegFormat::statedEndHolds(double stated) const
     if (last) {
         // Every track's times are in the segment's units, as the stream's.
         const double lastStart = toSeconds(last->lastBlock.value_or(last->timestamp), measured);
-        holds = stated <= lastStart + slack;
+        holds = lastStart < stated && stated <= lastStart + slack;
     }
     if (notes && !interrupted())
         notes->setStatedEndHolds(holds);
