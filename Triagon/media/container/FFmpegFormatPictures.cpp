@@ -110,6 +110,30 @@ bool listsPastEnd(const AVFormatContext *context, int64_t size)
     return false;
 }
 
+// Interlaced H.264 coded as field pictures (as most 1080i camcorders write
+// it) holds each picture as two packets, one per field, a field's time
+// apart: the picture is the pair, shown at its first field's time for both
+// fields' durations. The parser tells what the packet just read holds
+// (whether it is a field; which one it names not reliably).
+struct FieldPairs
+{
+    bool unpaired = false; // the packet read last was a first field
+
+    void add(std::vector<PictureSpacing::Picture> &pictures, PictureSpacing::Picture packet, const AVCodecParserContext *parser)
+    {
+        const bool field = parser
+                           && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD
+                               || parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
+        if (field && unpaired && !pictures.empty()) {
+            pictures.back().duration += packet.duration;
+            unpaired = false;
+            return;
+        }
+        pictures.push_back(packet);
+        unpaired = field;
+    }
+};
+
 // Where the tracks of pictures and sound end on the timeline, in seconds,
 // as the muxer noted for each (FFmpeg and mkvmerge write a DURATION tag of
 // "01:02:03.456000000"); none when none of them has one.
@@ -258,6 +282,7 @@ double FFmpegFormat::firstPacketsRate() const
     if (!context || copy.videoStreamIndex() != m_videoStream)
         return statedFrameRate(video);
     std::vector<PictureSpacing::Picture> pictures;
+    FieldPairs fields;
     FFmpegPacketPtr packet = makeFFmpegPacket();
     bool ended = false;
     for (int read = 0; packet && read < firstPacketsRead && int(pictures.size()) < firstPictures; ++read) {
@@ -270,7 +295,7 @@ double FFmpegFormat::firstPacketsRate() const
         }
         const qint64 time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD))
-            pictures.push_back({time, std::max<qint64>(0, packet->duration)});
+            fields.add(pictures, {time, std::max<qint64>(0, packet->duration)}, av_stream_get_parser(context->streams[m_videoStream]));
         av_packet_unref(packet.get());
         if (context->pb && avio_tell(context->pb) > firstBytesRead)
             break;
