@@ -333,10 +333,13 @@ private:
     // have where it holds fewer than that.
     double heldDurationSeconds(double stated) const;
     // Matroska: whether `stated` (seconds from the zero point) ends where
-    // the last cluster's pictures and sound do, no more than a frame or two
-    // past the last of them: a subtitle's or data's block may run on for
-    // minutes, and the segment's stated duration with it. Read from the
-    // file's end once per file.
+    // the last cluster's pictures and sound do: none of them starts at or
+    // past it (a muxer may state the span of the pictures, where the
+    // timeline's end from 0 is meant, so that pictures that start late run
+    // past it), and it lies no more than a frame or two past the last of
+    // them (a subtitle's or data's block may run on for minutes, and the
+    // segment's stated duration with it). Read from the file's end once per
+    // file, unless the muxer's notes of its tracks' ends confirm it.
     bool statedEndHolds(double stated) const;
 
     // Declared before the context so that the reader outlives it.

@@ -27,6 +27,8 @@ constexpr int64_t firstBytesRead = int64_t(4) << 20;
 // The packets read after a seek to the last picture before its own comes
 // (the demuxer hands those of a sample at the same place first).
 constexpr int lastPacketReads = 16;
+// The rounding of the muxer's note of where a track ends (a millisecond).
+constexpr double taggedRounding = 1e-3;
 // Matroska's track types of pictures and sound.
 constexpr int matroskaVideo = 1;
 constexpr int matroskaAudio = 2;
@@ -107,6 +109,30 @@ bool listsPastEnd(const AVFormatContext *context, int64_t size)
     }
     return false;
 }
+
+// Interlaced H.264 coded as field pictures (as most 1080i camcorders write
+// it) holds each picture as two packets, one per field, a field's time
+// apart: the picture is the pair, shown at its first field's time for both
+// fields' durations. The parser tells what the packet just read holds
+// (whether it is a field; which one it names not reliably).
+struct FieldPairs
+{
+    bool unpaired = false; // the packet read last was a first field
+
+    void add(std::vector<PictureSpacing::Picture> &pictures, PictureSpacing::Picture packet, const AVCodecParserContext *parser)
+    {
+        const bool field = parser
+                           && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD
+                               || parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
+        if (field && unpaired && !pictures.empty()) {
+            pictures.back().duration += packet.duration;
+            unpaired = false;
+            return;
+        }
+        pictures.push_back(packet);
+        unpaired = field;
+    }
+};
 
 // Where the tracks of pictures and sound end on the timeline, in seconds,
 // as the muxer noted for each (FFmpeg and mkvmerge write a DURATION tag of
@@ -256,6 +282,7 @@ double FFmpegFormat::firstPacketsRate() const
     if (!context || copy.videoStreamIndex() != m_videoStream)
         return statedFrameRate(video);
     std::vector<PictureSpacing::Picture> pictures;
+    FieldPairs fields;
     FFmpegPacketPtr packet = makeFFmpegPacket();
     bool ended = false;
     for (int read = 0; packet && read < firstPacketsRead && int(pictures.size()) < firstPictures; ++read) {
@@ -268,7 +295,7 @@ double FFmpegFormat::firstPacketsRate() const
         }
         const qint64 time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD))
-            pictures.push_back({time, std::max<qint64>(0, packet->duration)});
+            fields.add(pictures, {time, std::max<qint64>(0, packet->duration)}, av_stream_get_parser(context->streams[m_videoStream]));
         av_packet_unref(packet.get());
         if (context->pb && avio_tell(context->pb) > firstBytesRead)
             break;
@@ -311,12 +338,11 @@ double FFmpegFormat::heldDurationSeconds(double stated) const
             return 0;
         return stated > *facts.indexedSpan + endSlack(facts.rate) ? *facts.indexedSpan : stated;
     }
-    if (facts.cut) {
-        // Where the pictures the file still holds end, read from its end.
-        if (const std::optional<double> held = scannedDurationSeconds(); held && *held < stated)
-            return *held;
-    } else if (MatroskaClusters::isMatroska(m_context.get()) && !statedEndHolds(stated)) {
-        // The same reading tells where the pictures end.
+    // Where the pictures the file still holds end, read from its end: a
+    // recording stopped early ends before what it states, and pictures
+    // that start late (after the sound's priming) run past a length stated
+    // from the timeline's 0.
+    if (facts.cut || (MatroskaClusters::isMatroska(m_context.get()) && !statedEndHolds(stated))) {
         if (const std::optional<double> held = scannedDurationSeconds())
             return *held;
     }
@@ -337,7 +363,8 @@ bool FFmpegFormat::statedEndHolds(double stated) const
     // Where the muxer's notes of the tracks confirm it, it holds unread.
     const double slack = endSlack(frameRate());
     const std::optional<double> tagged = taggedEnd(m_context.get());
-    if (tagged && std::abs(*tagged - double(startTime()) / AV_TIME_BASE - stated) <= slack)
+    const double taggedLength = tagged ? *tagged - double(startTime()) / AV_TIME_BASE : 0;
+    if (tagged && taggedLength <= stated + taggedRounding && stated <= taggedLength + slack)
         return true;
     // Read where the demuxer stands not, then back: it reads on from there.
     // Only the tracks of pictures and sound count.
@@ -349,7 +376,7 @@ bool FFmpegFormat::statedEndHolds(double stated) const
     if (last) {
         // Every track's times are in the segment's units, as the stream's.
         const double lastStart = toSeconds(last->lastBlock.value_or(last->timestamp), measured);
-        holds = stated <= lastStart + slack;
+        holds = lastStart < stated && stated <= lastStart + slack;
     }
     if (notes && !interrupted())
         notes->setStatedEndHolds(holds);

@@ -3,6 +3,7 @@
 #include "media/decode/FFmpegVideoDecoder.h"
 #include "media/container/MediaProbe.h"
 #include "media/container/PictureSpacing.h"
+#include "support/FieldCodedH264.h"
 #include "support/FileBytes.h"
 #include "support/TestMedia.h"
 
@@ -82,4 +83,48 @@ TEST(FrameRate, PicturesWithoutASharedSpacingStepAtTheirCountOverTheirSpan)
     const PictureSpacing varying = PictureSpacing::measure({{0, 0}, {100, 0}, {250, 0}, {300, 200}}, AVRational{1, 1000}, {});
     EXPECT_NEAR(varying.frameRate(), 8.0, 1e-9);
     EXPECT_NEAR(varying.spanSeconds(), 0.5, 1e-9);
+}
+
+TEST(FrameRate, InterlacedPicturesStepAtThePicturesNotTheFields)
+{
+    // A camcorder's 1080i, each picture two field packets 0.02 s apart; the
+    // same pictures coded as frames of macroblock pairs, and progressive.
+    QTemporaryDir dir;
+    const QString fields = dir.filePath(QStringLiteral("fields.mts"));
+    ASSERT_TRUE(FieldCodedH264::make(fields, 13, 64, 64));
+    const QString frames = dir.filePath(QStringLiteral("mbaff.mts"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i testsrc2=size=64x64:rate=25 -frames:v 13 -pix_fmt yuv420p -c:v libx264 "
+                                                      "-flags +ildct -x264-params tff=1 -f mpegts")
+                                     << frames));
+    const QString progressive = dir.filePath(QStringLiteral("progressive.mts"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i testsrc2=size=64x64:rate=25 -frames:v 13 -c:v libx264 -f mpegts")
+                                     << progressive));
+    {
+        // FFmpeg states the field rate.
+        FFmpegFormat format;
+        ASSERT_TRUE(format.open(fields));
+        ASSERT_NEAR(av_q2d(format.videoStream()->r_frame_rate), 50, 1e-9);
+    }
+
+    for (const QString &path : {fields, frames, progressive}) {
+        SCOPED_TRACE(path.toStdString());
+        const ProbeResult probe = MediaProbe::probeClip(path);
+        EXPECT_NEAR(probe.frameRate, 25, 1e-9);
+        EXPECT_NEAR(probe.duration, 0.52, 1e-3);
+        EXPECT_EQ(probe.height, 64);
+        // 13 pictures 0.04 s apart come out of the decoder.
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        EXPECT_NEAR(decoder.frameRate(), 25, 1e-9);
+        int pictures = 0;
+        double last = -1;
+        while (decoder.decodeNextFrame()) {
+            if (pictures > 0) {
+                EXPECT_NEAR(decoder.frameTime() - last, 0.04, 1e-3);
+            }
+            last = decoder.frameTime();
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 13);
+    }
 }
