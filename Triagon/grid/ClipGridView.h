@@ -26,6 +26,7 @@ class ClipStore;
 class ClipThumbnailView;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class PlayerView;
 class QPropertyAnimation;
 class QTimer;
@@ -158,6 +159,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -226,6 +228,9 @@ private:
     bool handleDeleteKey();
     bool handleReturnKey();
     bool handleSelectAllKey();
+    // The Menu key and Shift+F10: the context menu of the keyboard's card,
+    // placed at the card.
+    bool openKeyboardCardMenu();
     bool moveSelectionHorizontally(int delta);
     bool moveSelectionVertically(bool up);
     // The keyboard scrub's keys; false while no clip is scrubbed.
@@ -295,6 +300,7 @@ private:
     // The clip whose rename just gave the keyboard back to the grid.
     std::optional<QUuid> m_renameFollowID;
     bool m_tagPickerDismissedRecently = false;
+    QPointer<QMenu> m_keyboardCardMenu;
     // The clip whose card showed the keyboard's ring at the last refresh.
     std::optional<QUuid> m_ringClipID;
     ShuttleController *m_gridShuttle = nullptr;
