@@ -178,7 +178,22 @@ private:
     void onLoadingChanged();
     void pruneStaleViewState();
 
-    void rebuildLayout();
+    // Where a card lies on the screen: its cell and the distance of the
+    // cell's top from the viewport's, in whole pixels as the card is placed.
+    struct ScreenPlace
+    {
+        GridLayoutModel::CellKey key;
+        int offset = 0;
+    };
+    // The card the user works on, while cards arrive: the selected one in
+    // view (the keyboard's first), else the one under the pointer, else the
+    // first in view.
+    std::optional<ScreenPlace> workingCardPlace() const;
+    // Scrolls so that the card is at that place again.
+    void keepOnScreen(const ScreenPlace &place);
+    // Lays the grid out anew; with a place, that card stays where it is on
+    // the screen.
+    void rebuildLayout(const std::optional<ScreenPlace> &keep = std::nullopt);
     void relayoutKeepingAnchor();
     void updateLiveCells();
     void updateLiveHeaders();
@@ -268,6 +283,7 @@ private:
     double m_aspect = 16.0 / 9.0;
     int m_columns = 3;
     int m_layoutCount = 0;
+    qsizetype m_laidOutClipCount = 0;
     QHash<CardKey, ClipThumbnailView *> m_cards;
     QHash<QString, SectionHeaderView *> m_headers;
     // The hidden parent of the cards and headers waiting for deletion.
