@@ -3,6 +3,7 @@
 #include "grid/ClipGridView.h"
 
 #include "grid/BackToTopButton.h"
+#include "grid/CardHoverTracker.h"
 #include "grid/ClipThumbnailView.h"
 #include "grid/ExpandedClipOverlay.h"
 #include "grid/SectionHeaderView.h"
@@ -27,7 +28,7 @@ constexpr qreal headerHeight = 26;
 
 // ---- layout ----------------------------------------------------------------
 
-void ClipGridView::rebuildLayout()
+void ClipGridView::rebuildLayout(const std::optional<ScreenPlace> &keep)
 {
     // The layout needs the sections' titles and their clips' identifiers
     // only: a whole session's clips are never copied here.
@@ -48,7 +49,10 @@ void ClipGridView::rebuildLayout()
     m_model.setGeometry(viewport()->width(), m_columns, m_aspect, headerHeight);
     m_model.relayout();
     ++m_layoutCount;
+    m_laidOutClipCount = clips.size();
     updateScrollRange();
+    if (keep)
+        keepOnScreen(*keep);
     updateLiveCells();
     refreshCards();
     updateOverlays();
@@ -72,6 +76,48 @@ void ClipGridView::updateScrollRange()
 int ClipGridView::scrollPosition() const
 {
     return verticalScrollBar()->value();
+}
+
+std::optional<ClipGridView::ScreenPlace> ClipGridView::workingCardPlace() const
+{
+    const qreal top = scrollPosition();
+    const qreal bottom = top + viewport()->height();
+    const QSet<QUuid> &selection = m_store->selectedClipIDs();
+    const std::optional<QUuid> keyboard = currentClipForMovement();
+    int selected = -1;
+    int firstInView = -1;
+    const auto [first, last] = m_model.cellsInBand(top, bottom);
+    for (int i = first; i < last; ++i) {
+        const GridLayoutModel::Cell &cell = m_model.cells().at(i);
+        if (cell.rect.bottom() <= top || cell.rect.top() >= bottom)
+            continue;
+        if (firstInView < 0)
+            firstInView = i;
+        if (selection.contains(cell.clipID) && (selected < 0 || cell.clipID == keyboard))
+            selected = i;
+    }
+    int index = selected;
+    if (index < 0 && m_hover->hoveredCard()) {
+        const CardKey key = m_cards.key(m_hover->hoveredCard());
+        index = m_model.cellOf(GridLayoutModel::CellKey{key.first, key.second});
+    }
+    if (index < 0)
+        index = firstInView;
+    if (index < 0)
+        return std::nullopt;
+    return ScreenPlace{m_model.keyOf(index), static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - top))};
+}
+
+void ClipGridView::keepOnScreen(const ScreenPlace &place)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int index = m_model.cellOf(place.key);
+    // The user's own scrolling wins: a drag of the bar, the way to the top.
+    if (index < 0 || bar->isSliderDown() || m_scrollAnimation->state() == QAbstractAnimation::Running)
+        return;
+    m_keepingAnchor = true;
+    bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top())) - place.offset);
+    m_keepingAnchor = false;
 }
 
 void ClipGridView::relayoutKeepingAnchor()
@@ -102,14 +148,8 @@ void ClipGridView::relayoutKeepingAnchor()
     updateScrollRange();
     if (atEnd) {
         bar->setValue(bar->maximum());
-    } else if (anchor && !bar->isSliderDown() && top > 0) {
-        const int index = m_model.firstCellOf(anchor->clipID);
-        for (int i = std::max(index, 0); i >= 0 && i < m_model.cells().size(); ++i) {
-            if (m_model.keyOf(i) == *anchor) {
-                bar->setValue(static_cast<int>(std::lround(m_model.cells().at(i).rect.top() - offset)));
-                break;
-            }
-        }
+    } else if (const int index = anchor ? m_model.cellOf(*anchor) : -1; index >= 0 && !bar->isSliderDown() && top > 0) {
+        bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - offset)));
     }
     m_keepingAnchor = false;
     viewport()->update();

@@ -104,6 +104,9 @@ public:
 
     // The context menu, built anew for the clip as it is now. Owned by the caller.
     QMenu *makeContextMenu(QWidget *parent);
+    // Pops the context menu up at a global position, or at the card itself
+    // when none is given (the keyboard's Menu key and Shift+F10).
+    QMenu *popUpContextMenu(const std::optional<QPoint> &globalPos = std::nullopt);
 
     // Rename in place: the field shows the name without its extension.
     void startRename();
