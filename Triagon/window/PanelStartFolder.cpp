@@ -1,12 +1,11 @@
 #include "window/PanelStartFolder.h"
 
+#include "app/AppSettings.h"
 #include "library/DiskQuestion.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
-#include <QUrl>
 
 PanelStartFolder::PanelStartFolder(QFileDialog &panel, const QString &folder) : m_panel(panel)
 {
@@ -32,8 +31,5 @@ PanelStartFolder::~PanelStartFolder()
 
 void PanelStartFolder::forgetLastVisited()
 {
-    QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
-    const QString key = QStringLiteral("FileDialog/lastVisited");
-    if (qtSettings.contains(key))
-        qtSettings.setValue(key, QUrl::fromLocalFile(QDir::homePath()).toString());
+    AppSettings::forgetFileDialogFolder();
 }
