@@ -151,7 +151,7 @@ private:
     QThreadPool m_walkPool;
     QThreadPool m_probePool;
     RunningImports m_tasks;
-    AvailabilityCheck m_availability{m_editor, m_walkPool, *this};
+    AvailabilityCheck m_availability{m_editor, m_walkPool, *this, [this](const QUrl &url) { return m_probe(url, nullptr); }};
     RecordingDateProbe m_dates;
     PosterPrewarm m_prewarm;
 };
