@@ -67,6 +67,9 @@ protected:
             start = std::max(start, decoder.frameTimestamp());
             end = std::max(end, decoder.frameEndTimestamp());
         }
+        // A frame whose container gives it only the common step ends where
+        // the next starts; the last one's end is known at the stream's end.
+        end = std::max(end, decoder.frameEndTimestamp());
         return {decoder.toSeconds(start), decoder.toSeconds(end)};
     }
     // A fragmented MP4 of `frames` at 30 fps, its bytes changed by `change`.
