@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -259,10 +260,12 @@ TEST(Import, SessionResetDropsTheResultsOfARunningImport)
             gate->acquire();
         return ClipImporter::probeClip(url, cancelled);
     });
+    // A failed check must not leave the held probes waiting for ever.
+    const auto releaseProbes = qScopeGuard([gate] { gate->release(40); });
     QSignalSpy finished(store.importer(), &ClipImporter::importsFinished);
 
     store.addURLs(QUrl::fromLocalFile(dir.path()), {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.clips().size() == 16; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.clips().size() == 16; }, 60000)) << store.clips().size() << " clips";
     EXPECT_EQ(store.loadingProgress(), 0.4);
     store.startNewSession({QStringLiteral("Dunk")});
     EXPECT_FALSE(store.isLoading());
