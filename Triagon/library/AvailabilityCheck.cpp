@@ -5,6 +5,7 @@
 #include "library/model/ClipEditor.h"
 
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -18,12 +19,8 @@ struct FileAnswer
 
 void takeFacts(Clip &clip, const Clip &probed)
 {
-    clip.duration = probed.duration;
-    clip.width = probed.width;
-    clip.height = probed.height;
-    clip.fileSize = probed.fileSize;
-    clip.codec = probed.codec;
-    clip.frameRate = probed.frameRate;
+    const auto facts = [](auto &c) { return std::tie(c.duration, c.width, c.height, c.fileSize, c.codec, c.frameRate); };
+    facts(clip) = facts(probed);
     if (!clip.recordedAt)
         clip.recordedAt = probed.recordedAt;
     clip.recordingDateChecked = probed.recordingDateChecked;
@@ -33,12 +30,23 @@ void takeFacts(Clip &clip, const Clip &probed)
 
 void AvailabilityCheck::run(std::function<void()> applied, std::function<void()> ended)
 {
+    m_waiting.append({std::move(applied), std::move(ended)});
+    // A check asked for while one runs is answered by a pass started after
+    // it: the running one may have looked before the files changed.
+    if (!m_running)
+        startPass();
+}
+
+void AvailabilityCheck::startPass()
+{
     struct File
     {
         QUuid id;
         QUrl url;
         bool awaitsProbe;
     };
+    m_running = true;
+    QList<Caller> callers = std::exchange(m_waiting, {});
     const QUuid generation = m_editor.sessionGeneration();
     QList<File> files;
     for (const Clip &clip : m_editor.clips())
@@ -60,8 +68,15 @@ void AvailabilityCheck::run(std::function<void()> applied, std::function<void()>
             }
             return answers;
         },
-        [this, generation, files, applied = std::move(applied), ended = std::move(ended)](std::vector<QList<FileAnswer>> answers) {
-            if (generation == m_editor.sessionGeneration()) {
+        [this, generation, files, callers](std::vector<QList<FileAnswer>> answers) {
+            m_running = false;
+            if (!m_waiting.isEmpty()) {
+                m_waiting = callers + m_waiting;
+                startPass();
+                return;
+            }
+            const bool current = generation == m_editor.sessionGeneration();
+            if (current) {
                 QList<Clip> clips = m_editor.clips();
                 bool probed = false;
                 for (qsizetype i = 0; i < files.size(); ++i) {
@@ -79,8 +94,12 @@ void AvailabilityCheck::run(std::function<void()> applied, std::function<void()>
                 m_editor.setClips(std::move(clips));
                 if (probed)
                     m_editor.scheduleSessionSave();
-                applied();
             }
-            ended();
+            for (const Caller &caller : callers) {
+                if (current && caller.applied)
+                    caller.applied();
+                if (caller.ended)
+                    caller.ended();
+            }
         });
 }

@@ -2,6 +2,7 @@
 
 #include "library/model/Clip.h"
 
+#include <QList>
 #include <QObject>
 #include <QThreadPool>
 #include <QUrl>
@@ -32,12 +33,23 @@ public:
     // and calls `applied`. The answer for a replaced session is dropped, and
     // so is a clip's when it was pointed at another file meanwhile. `ended`
     // follows, applied or dropped. A clip that takes the facts of a probe
-    // schedules a save of the session.
+    // schedules a save of the session. Asked while a check runs, the answer
+    // comes from a pass that starts after it (the callers of both get it).
     void run(std::function<void()> applied, std::function<void()> ended);
 
 private:
+    struct Caller
+    {
+        std::function<void()> applied;
+        std::function<void()> ended;
+    };
+    // One pass over the clips for the callers waiting now.
+    void startPass();
+
     ClipEditor &m_editor;
     QThreadPool &m_pool;
     QObject &m_context;
     Probe m_probe;
+    bool m_running = false;
+    QList<Caller> m_waiting;
 };

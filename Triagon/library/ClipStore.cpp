@@ -4,6 +4,7 @@
 #include "markers/MarkerService.h"
 #include "media/sound/AudioScrubEngine.h"
 #include "media/MediaEngines.h"
+#include "media/base/LostFiles.h"
 #include "media/playback/ScrubPlayerPool.h"
 #include "media/posters/ThumbnailGenerator.h"
 #include "organize/OrganizeService.h"
@@ -31,6 +32,7 @@ ClipStore::ClipStore(QObject *parent)
     connect(m_sessionFile, &SessionPersistence::saved, this, &ClipStore::sessionSaved);
     connect(m_sessionRestorer, &SessionRestorer::sessionFileUnreadable, this,
             [this](const UnreadableSession &unreadable) { setSessionRestoreError(unreadable); });
+    connect(&LostFiles::instance(), &LostFiles::fileLost, this, &ClipStore::takeFileOffline);
     connect(m_organize.get(), &OrganizeService::progressChanged, this, [this] {
         Q_EMIT objectWillChange();
         Q_EMIT exportProgressChanged();

@@ -297,6 +297,10 @@ public:
     // the clip is marked offline at once, as the availability check would
     // mark it (published; no undo record, no save, no post-import work).
     void markClipOffline(QUuid clipID);
+    // A reader's call on `path` failed because the file or its disk is gone
+    // (LostFiles: posters, hover, peaks, loudness, the player): the clip of
+    // that file goes offline as above, logged once.
+    void takeFileOffline(const QString &path, int error);
     std::optional<DomainError> relinkClip(QUuid clipID, QUrl url);
 
     // Reads and applies the saved session in the background (SessionRestorer).

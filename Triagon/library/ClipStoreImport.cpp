@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <functional>
 
 // ==== Import, offline media and session restore =============================
@@ -88,6 +89,20 @@ void ClipStore::refreshAvailability(std::function<void()> applied)
 void ClipStore::resumeImport(const QList<QUrl> &items)
 {
     m_importer->resumeImport(items);
+}
+
+void ClipStore::takeFileOffline(const QString &path, int error)
+{
+    for (const Clip &clip : std::as_const(m_clips)) {
+        if (clip.path() != path)
+            continue;
+        if (!clip.isMissing) {
+            qCWarning(sessionLogger).noquote()
+                << QStringLiteral("%1 went offline: %2").arg(clip.filename, QString::fromLocal8Bit(std::strerror(error)));
+            markClipOffline(clip.id);
+        }
+        return;
+    }
 }
 
 // Points a clip at the file in its new place; the clip keeps its name,

@@ -1,6 +1,9 @@
 #include "StoreTestSupport.h"
 #include "support/ImportTakes.h"
 #include "support/StallingDisk.h"
+#include "support/StoreWithEngines.h"
+#include "media/posters/ThumbnailGenerator.h"
+#include "media/sound/WaveformCache.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -189,4 +192,49 @@ TEST(OfflineMediaProbe, AFileTheImportCouldNotReadIsOfflineUntilItAnswersAndIsPr
     EXPECT_FALSE(clipAt(2).isMissing);
     EXPECT_EQ(clipAt(2).fileSize, QFileInfo(found).size());
     EXPECT_EQ(clipAt(2).filename, QStringLiteral("gone.mkv"));
+}
+
+// A read that fails because the file or its disk is gone takes the clip
+// offline, whichever reader made it (a poster, the sound peaks), and says so
+// once; a poster cut short that way says why.
+TEST(OfflineMediaReaders, AReadThatFindsTheFileOrItsDiskGoneTakesTheClipOfflineOnce)
+{
+    QTemporaryDir dir;
+    const QStringList takes = makeTakes(dir.path(), 3);
+    StoreWithEngines app;
+    ClipStore &store = app.store;
+    QList<QUrl> urls;
+    for (const QString &take : takes)
+        urls.append(QUrl::fromLocalFile(take));
+    store.addURLs(std::nullopt, urls);
+    ASSERT_TRUE(waitUntilIdle(store));
+    ASSERT_EQ(store.clips().size(), 3);
+    ASSERT_TRUE(store.offlineClips().isEmpty());
+    const auto missing = [&](qsizetype i) { return store.clips().value(i).isMissing; };
+    const auto askPoster = [&](const QString &path, double seconds) {
+        app.engines.thumbnailGenerator()->thumbnail(path, seconds, QSize(96, 54), &store, [](const QImage &) {});
+    };
+    LogCapture log;
+
+    // The file was removed: its poster takes it offline.
+    ASSERT_TRUE(QFile::remove(takes[0]));
+    askPoster(takes[0], 1.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing(0); }, 10000));
+
+    StallingDisk disk(dir.path());
+    disk.fail(ENOTCONN);
+    // The disk was pulled: the sound peaks take their clip offline, and so
+    // do two posters of another, which is said once.
+    app.engines.waveformCache()->peaks(takes[1], &store, [](const QList<AudioPeak> &) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing(1); }, 10000));
+    askPoster(takes[2], 0.5);
+    askPoster(takes[2], 2.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing(2); }, 10000));
+    QTest::qWait(200);
+    const QStringList said = log.messagesOf(QtWarningMsg);
+    EXPECT_EQ(said.count(QStringLiteral("take3.mkv went offline: Transport endpoint is not connected")), 1) << qPrintable(said.join('\n'));
+    EXPECT_EQ(said.count(QStringLiteral("take1.mkv went offline: No such file or directory")), 1) << qPrintable(said.join('\n'));
+    for (const QString &line : said)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("No poster of take3.mkv")) && !line.contains(QStringLiteral("Cannot read the file")))
+            << qPrintable(line);
 }

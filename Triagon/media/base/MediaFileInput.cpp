@@ -1,5 +1,6 @@
 #include "media/base/MediaFileInput.h"
 
+#include "media/base/LostFiles.h"
 #include "media/base/MediaFileGate.h"
 #include "media/base/ReadWatch.h"
 
@@ -53,6 +54,7 @@ std::shared_ptr<MediaFileInput> MediaFileInput::open(const QString &path, const 
     const auto fail = [&](int code) {
         if (watch)
             watch->noteFailure(code, path);
+        LostFiles::report(path, code);
         if (error)
             *error = QStringLiteral("Cannot open the file: ") + QString::fromLocal8Bit(std::strerror(code));
         return nullptr;
@@ -145,6 +147,7 @@ int MediaFileInput::read(void *opaque, uint8_t *buffer, int size)
     if (code != 0) {
         if (watch && !watch->isStopped())
             watch->noteFailure(code, self->m_path);
+        LostFiles::report(self->m_path, code);
         return AVERROR(code);
     }
     if (count == 0)

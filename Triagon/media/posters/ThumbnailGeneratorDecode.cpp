@@ -1,6 +1,7 @@
 #include "media/posters/ThumbnailGenerator.h"
 
 #include "app/Loggers.h"
+#include "media/base/ReadWatch.h"
 #include "media/decode/FFmpegVideoDecoder.h"
 #include "media/posters/ThumbnailGeneratorCore.h"
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 // The generator's own decode: the file from the asset pool, threads from
 // the allotment, a frame within the time tolerance, the pooled converter.
@@ -126,6 +128,10 @@ QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot,
 
 void ThumbnailGenerator::Core::logFailure(const QString &path, const QString &reason)
 {
+    // A decode cut short because the file or its disk went away fails with
+    // whatever the decoder made of the missing bytes: the cause is told.
+    const ReadWatch *watch = ReadWatch::current();
+    const int lost = watch ? watch->lostError() : 0;
     {
         QMutexLocker lock(&mutex);
         if (stopping.load() || failuresLogged.contains(path))
@@ -134,5 +140,6 @@ void ThumbnailGenerator::Core::logFailure(const QString &path, const QString &re
     }
     // The card shows no picture and says nothing: the log is where a user or
     // a report finds why, as for the player.
-    qCWarning(sessionLogger).noquote() << QStringLiteral("No poster of %1: %2").arg(QFileInfo(path).fileName(), reason);
+    const QString cause = lost ? QStringLiteral("Cannot read the file: ") + QString::fromLocal8Bit(std::strerror(lost)) : reason;
+    qCWarning(sessionLogger).noquote() << QStringLiteral("No poster of %1: %2").arg(QFileInfo(path).fileName(), cause);
 }

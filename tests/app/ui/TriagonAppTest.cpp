@@ -345,7 +345,7 @@ TEST(TriagonApp, ASessionOnAStalledDiskShowsAtOnceAndWhatIsAddedMeanwhileJoinsIt
         // The disk holds its file's check: the session shows all the same.
         ASSERT_EQ(store.clips().size(), 3);
         EXPECT_EQ(store.clips()[0].rating, 5);
-        EXPECT_TRUE(store.offlineClips().isEmpty());
+        EXPECT_FALSE(store.clips()[0].isMissing);
         EXPECT_TRUE(app.mainWindow()->contentView()->toolbarRow()->isVisible());
 
         // A later launch hands a file over meanwhile: it joins the session.

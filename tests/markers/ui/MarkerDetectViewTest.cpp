@@ -8,6 +8,8 @@
 #include "markers/HandMarkerScan.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -206,7 +208,13 @@ TEST_F(MarkerDetectViewTest, SavedSettingsAreReadOnceAndClampedForUse)
 
 TEST_F(MarkerDetectViewTest, ApplyStoresTheChosenSettingsAndCancelStoresNothing)
 {
-    seed({{clip(QStringLiteral("C0010.MP4")), blurred(1, 3000)}, {clip(QStringLiteral("C0011.MP4")), black(1)}});
+    // Files that are there (a preview of a file that is gone takes its clip
+    // offline, and the markers leave offline clips alone).
+    QTemporaryDir footage;
+    for (const char *name : {"C0010.MP4", "C0011.MP4"})
+        QFile(footage.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    seed({{clip(QStringLiteral("C0010.MP4"), 1.0, footage.path()), blurred(1, 3000)},
+          {clip(QStringLiteral("C0011.MP4"), 1.0, footage.path()), black(1)}});
     {
         auto view = makeView();
         scan(*view);
