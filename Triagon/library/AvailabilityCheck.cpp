@@ -13,7 +13,7 @@ void AvailabilityCheck::run(std::function<void()> applied, std::function<void()>
     for (const Clip &clip : m_editor.clips())
         files.append({clip.id, clip.url});
     runConcurrentGroup<QList<bool>>(
-        &m_pool, &m_context, 1,
+        &m_pool, &m_context, m_link, 1,
         [files](qsizetype) {
             QList<bool> missing;
             for (const auto &file : files)

@@ -4,6 +4,9 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
+
+class LetGoLink;
 
 class ClipEditor;
 
@@ -13,8 +16,11 @@ class ClipEditor;
 class AvailabilityCheck
 {
 public:
-    // Tests on `pool`, answers on the thread of `context`.
-    AvailabilityCheck(ClipEditor &editor, QThreadPool &pool, QObject &context) : m_editor(editor), m_pool(pool), m_context(context) {}
+    // Tests on `pool`, answers on the thread of `context` while `link` holds.
+    AvailabilityCheck(ClipEditor &editor, QThreadPool &pool, QObject &context, std::shared_ptr<LetGoLink> link)
+        : m_editor(editor), m_pool(pool), m_context(context), m_link(std::move(link))
+    {
+    }
 
     // Tests every clip's file, then marks the clips, republishes them once
     // and calls `applied`. The answer for a replaced session is dropped, and
@@ -26,4 +32,5 @@ private:
     ClipEditor &m_editor;
     QThreadPool &m_pool;
     QObject &m_context;
+    const std::shared_ptr<LetGoLink> m_link;
 };

@@ -7,6 +7,7 @@
 #include "library/RecordingDateResult.h"
 #include "library/RunningImports.h"
 #include "library/model/Clip.h"
+#include "media/base/LetGoLink.h"
 
 #include <QList>
 #include <QObject>
@@ -34,7 +35,9 @@ class ThumbnailGenerator;
 // store). Lives on the GUI thread with its editor; the walks, probes and date
 // reads run on its own thread pools and hand their results back to the GUI
 // thread, where every stage first checks that its session is still the
-// editor's (sessionGeneration) and drops its results otherwise.
+// editor's (sessionGeneration) and drops its results otherwise. Work that a
+// disk holds when the importer goes is let go, never waited for: it ends by
+// itself (DetachedThreads) and hands nothing back.
 class ClipImporter : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,8 @@ public:
     using PosterSource = PosterPrewarm::PosterSource;
 
     ClipImporter(ClipEditor &editor, PosterSource posters, QObject *parent = nullptr);
+    // Cancels the imports and the recording-date probe without waiting for
+    // a read under way: its thread pools are let go.
     ~ClipImporter() override;
 
     // The probe of the media layer, made into a clip.
@@ -148,10 +153,14 @@ private:
 
     ClipEditor &m_editor;
     ProbeFunction m_probe;
-    QThreadPool m_walkPool;
-    QThreadPool m_probePool;
+    // Owned until the importer goes, then let go: destroying a pool waits
+    // for its threads.
+    std::unique_ptr<QThreadPool> m_walkPool = std::make_unique<QThreadPool>();
+    std::unique_ptr<QThreadPool> m_probePool = std::make_unique<QThreadPool>();
+    // What the work off the GUI thread hands back through; cut as the importer goes.
+    const std::shared_ptr<LetGoLink> m_link = LetGoLink::make();
     RunningImports m_tasks;
-    AvailabilityCheck m_availability{m_editor, m_walkPool, *this};
+    AvailabilityCheck m_availability{m_editor, *m_walkPool, *this, m_link};
     RecordingDateProbe m_dates;
     PosterPrewarm m_prewarm;
 };
