@@ -67,13 +67,19 @@ ClipImporter::~ClipImporter()
 
 Clip ClipImporter::probeClip(const QUrl &url, const std::atomic_bool *cancelled)
 {
-    // A file that is gone still becomes a clip, with no facts; so does a
-    // pipe or device given as a file, which is never opened, since reading
-    // one could hold a probe (and the import) for ever.
+    // A file that is gone still becomes a clip, with no facts, offline until
+    // its file answers (then it is probed); so does one whose disk went away
+    // while it was read. A pipe or device given as a file is never opened,
+    // since reading one could hold a probe (and the import) for ever.
     const QString path = url.toLocalFile();
     ProbeResult probe;
-    if (MediaAvailability::isRegularFile(path))
+    bool lost = false;
+    if (MediaAvailability::isRegularFile(path)) {
         probe = MediaProbe::probeClip(path, cancelled);
+        lost = probe.lostError != 0;
+    } else {
+        lost = !MediaAvailability::fileExists(url);
+    }
     Clip clip;
     clip.id = QUuid::createUuid();
     clip.url = url;
@@ -87,7 +93,8 @@ Clip ClipImporter::probeClip(const QUrl &url, const std::atomic_bool *cancelled)
     clip.recordedAt = probe.recordedAt;
     // Checked whether or not a date was found: only clips of older sessions
     // are left for the recording-date probe.
-    clip.recordingDateChecked = true;
+    clip.recordingDateChecked = !lost;
+    clip.isMissing = lost;
     return clip;
 }
 
@@ -195,6 +202,11 @@ void ClipImporter::startImport(const std::shared_ptr<ImportTask> &task)
             }
             takeFiles(task, walked.front().first);
         });
+}
+
+AvailabilityCheck::Probe ClipImporter::availabilityProbe() const
+{
+    return [probe = m_probe, link = m_link](const QUrl &url) { return probe(url, link->cancelFlag()); };
 }
 
 bool ClipImporter::isOutdated(const ImportTask &task) const

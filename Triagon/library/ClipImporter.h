@@ -126,7 +126,11 @@ public:
     static qsizetype prewarmLimit(const QList<Clip> &clips, const PosterCache &cache) { return PosterPrewarm::limit(clips, cache); }
 
     // For tests and benchmarks: replace the media probe.
-    void setProbeFunction(ProbeFunction probe) { m_probe = std::move(probe); }
+    void setProbeFunction(ProbeFunction probe)
+    {
+        m_probe = std::move(probe);
+        m_availability.setProbe(availabilityProbe());
+    }
     void setDateFunction(DateFunction date) { m_dates.setDateFunction(std::move(date)); }
 
 Q_SIGNALS:
@@ -148,6 +152,9 @@ private:
     void addBatch(const std::shared_ptr<ImportTask> &task, qsizetype batch);
     void probersEnded(const std::shared_ptr<ImportTask> &task);
     bool isOutdated(const ImportTask &task) const;
+    // The media probe as the availability check runs it: never through this
+    // object, stopped when it goes.
+    AvailabilityCheck::Probe availabilityProbe() const;
     // Ends an import task for good, however it ended.
     void finish(const std::shared_ptr<ImportTask> &task);
 
@@ -160,7 +167,7 @@ private:
     // What the work off the GUI thread hands back through; cut as the importer goes.
     const std::shared_ptr<LetGoLink> m_link = LetGoLink::make();
     RunningImports m_tasks;
-    AvailabilityCheck m_availability{m_editor, *m_walkPool, *this, m_link};
+    AvailabilityCheck m_availability{m_editor, *m_walkPool, *this, m_link, availabilityProbe()};
     RecordingDateProbe m_dates;
     PosterPrewarm m_prewarm;
 };

@@ -271,8 +271,10 @@ public:
     // The import tasks, the recording-date probe and the poster prewarm.
     ClipImporter *importer() const { return m_importer; }
 
-    // Asks the window for its open panel; the choice comes to addChosenURLs().
+    // Asks the window for its open panel; the window imports the choice.
     void showImportPanel() { Q_EMIT importPanelRequested(); }
+    // Folders and files chosen together: each folder and each video file an
+    // import of its own, other files skipped.
     void addChosenURLs(const QList<QUrl> &chosen);
     void addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files);
     // Called by every import task once when it ends.

@@ -116,7 +116,12 @@ std::optional<DomainError> ClipStore::relinkClip(QUuid clipID, QUrl url)
     // Records about the clip would replay its old file's facts.
     purgeUndoHistory({clipID});
     scheduleSessionSave();
-    schedulePostImportWork();
+    // A clip whose import could not read its file is read now (the check
+    // restarts the post-import work once it has).
+    if (m_clips[*index].awaitsProbe())
+        refreshAvailability();
+    else
+        schedulePostImportWork();
     return std::nullopt;
 }
 

@@ -154,10 +154,6 @@ void TriagonApp::reportNotOpened(const QList<NotOpenedItem> &items)
 {
     if (items.isEmpty() || !m_window)
         return;
-    QStringList paths;
-    for (const NotOpenedItem &item : items)
-        paths.append(item.path);
-    qCInfo(sessionLogger).noquote() << QStringLiteral("Not opened: %1").arg(paths.join(QStringLiteral(", ")));
     m_window->contentView()->sheets()->reportNotOpened(items);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/container/CuelessIndex.h"
+#include "media/container/FileDecodingNotes.h"
 #include "media/base/FFmpegErrorLog.h"
 #include "media/base/FFmpegPointers.h"
 #include "media/container/KeyframeIndex.h"
@@ -320,6 +321,11 @@ private:
         // Matroska whose segment runs past the end of the file, or whose
         // size is unknown (written live): its end tells where it ends.
         bool cut = false;
+        // MPEG-TS: its pictures are field pairs, a packet per field; the
+        // earliest time of a picture shown from the first keyframe on (an
+        // IDR picture: the leading pictures of another are not shown).
+        bool fieldPairs = false;
+        std::optional<qint64> earliestPicture;
     };
     const PictureFacts &pictureFacts() const;
     PictureFacts indexedPictures() const;
@@ -327,7 +333,9 @@ private:
     // fragments its demuxer reads only as the file plays, the last
     // picture's own duration); none when the copy cannot be read.
     std::optional<PictureFacts> readIndexedPictures() const;
-    double firstPacketsRate() const;
+    FileDecodingNotes::FirstPictures readFirstPictures() const;
+    // MPEG-TS: starts the video stream at its earliest picture.
+    void placeFirstPicture();
     bool segmentRunsPastEnd() const;
     // The duration of a file that states `stated`: the span its pictures
     // have where it holds fewer than that.

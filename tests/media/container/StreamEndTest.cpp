@@ -68,6 +68,9 @@ protected:
             start = std::max(start, decoder.frameTimestamp());
             end = std::max(end, decoder.frameEndTimestamp());
         }
+        // A frame whose container gives it only the common step ends where
+        // the next starts; the last one's end is known at the stream's end.
+        end = std::max(end, decoder.frameEndTimestamp());
         return {decoder.toSeconds(start), decoder.toSeconds(end)};
     }
     // The length the probe gives, of the file and of its bytes, and the
