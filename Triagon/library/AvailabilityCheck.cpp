@@ -52,7 +52,7 @@ void AvailabilityCheck::startPass()
     for (const Clip &clip : m_editor.clips())
         files.append({clip.id, clip.url, clip.awaitsProbe()});
     runConcurrentGroup<QList<FileAnswer>>(
-        &m_pool, &m_context, 1,
+        &m_pool, &m_context, m_link, 1,
         [files, probe = m_probe](qsizetype) {
             QList<FileAnswer> answers;
             for (const File &file : files) {

@@ -8,6 +8,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+
+class LetGoLink;
 
 class ClipEditor;
 
@@ -23,11 +26,14 @@ public:
     // its disk was gone meanwhile. Runs on the pool's threads.
     using Probe = std::function<Clip(const QUrl &url)>;
 
-    // Tests on `pool`, answers on the thread of `context`.
-    AvailabilityCheck(ClipEditor &editor, QThreadPool &pool, QObject &context, Probe probe)
-        : m_editor(editor), m_pool(pool), m_context(context), m_probe(std::move(probe))
+    // Tests on `pool`, answers on the thread of `context` while `link`
+    // holds. `probe` must not reach the owner of `context`: it may outlive it.
+    AvailabilityCheck(ClipEditor &editor, QThreadPool &pool, QObject &context, std::shared_ptr<LetGoLink> link, Probe probe)
+        : m_editor(editor), m_pool(pool), m_context(context), m_link(std::move(link)), m_probe(std::move(probe))
     {
     }
+    // For the checks started from now on.
+    void setProbe(Probe probe) { m_probe = std::move(probe); }
 
     // Tests every clip's file, then marks the clips, republishes them once
     // and calls `applied`. The answer for a replaced session is dropped, and
@@ -49,6 +55,7 @@ private:
     ClipEditor &m_editor;
     QThreadPool &m_pool;
     QObject &m_context;
+    const std::shared_ptr<LetGoLink> m_link;
     Probe m_probe;
     bool m_running = false;
     QList<Caller> m_waiting;

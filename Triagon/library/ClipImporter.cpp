@@ -9,6 +9,7 @@
 #include "library/model/ClipEditor.h"
 #include "library/model/UndoAction.h"
 #include "library/model/FileName.h"
+#include "media/base/DetachedThreads.h"
 #include "media/container/MediaProbe.h"
 
 #include <QPointer>
@@ -39,25 +40,29 @@ struct ImportProbeRun
 ClipImporter::ClipImporter(ClipEditor &editor, PosterSource posters, QObject *parent)
     : QObject(parent), m_editor(editor),
       m_probe([](const QUrl &url, const std::atomic_bool *cancelled) { return probeClip(url, cancelled); }),
-      m_dates(editor, m_probePool, *this, [this] { Q_EMIT recordingDatesFinished(); }),
+      m_dates(editor, *m_probePool, *this, m_link, [this] { Q_EMIT recordingDatesFinished(); }),
       m_prewarm(*this, std::move(posters), [this] { Q_EMIT prewarmFinished(); })
 {
     // One walk per import is plenty; walks mostly wait for the disk.
-    m_walkPool.setMaxThreadCount(4);
+    m_walkPool->setMaxThreadCount(4);
     // Room for one import's probes at full width; imports running side by
     // side share these threads, so no more than that probe at once overall.
-    m_probePool.setMaxThreadCount(static_cast<int>(probeBatchSize));
+    m_probePool->setMaxThreadCount(static_cast<int>(probeBatchSize));
 }
 
 ClipImporter::~ClipImporter()
 {
-    // Jobs post their results to this object; let them end first.
+    // From here on no job posts to this object; those under way stop at
+    // their next file, and one that a disk holds ends when the disk answers.
+    m_link->cut();
     m_tasks.cancelAll(false);
     m_dates.cancel();
-    m_walkPool.clear();
-    m_probePool.clear();
-    m_walkPool.waitForDone();
-    m_probePool.waitForDone();
+    m_walkPool->clear();
+    m_probePool->clear();
+    DetachedThreads::start([walk = m_walkPool.release(), probe = m_probePool.release()] {
+        delete walk;
+        delete probe;
+    });
 }
 
 Clip ClipImporter::probeClip(const QUrl &url, const std::atomic_bool *cancelled)
@@ -129,7 +134,7 @@ void ClipImporter::sortItems(const QList<QUrl> &items, QObject *receiver, std::f
     auto task = newTask();
     task->unsorted = items;
     runConcurrentGroup<SortedItems>(
-        &m_walkPool, this, 1, [items](qsizetype) { return ChosenItems::sort(items); },
+        m_walkPool.get(), this, m_link, 1, [items](qsizetype) { return ChosenItems::sort(items); },
         [this, task, receiver = QPointer<QObject>(receiver), hasReceiver = receiver != nullptr,
          done = std::move(done)](std::vector<SortedItems> sorted) {
             if (task->finished)
@@ -183,7 +188,7 @@ void ClipImporter::startImport(const std::shared_ptr<ImportTask> &task)
     }
     using Walk = std::pair<QList<QUrl>, int>;
     runConcurrentGroup<Walk>(
-        &m_walkPool, this, 1,
+        m_walkPool.get(), this, m_link, 1,
         [folder, cancelled = task->cancelled](qsizetype) {
             Walk walk;
             walk.first = collectVideoFiles(folder, cancelled.get(), &walk.second);
@@ -197,6 +202,11 @@ void ClipImporter::startImport(const std::shared_ptr<ImportTask> &task)
             }
             takeFiles(task, walked.front().first);
         });
+}
+
+AvailabilityCheck::Probe ClipImporter::availabilityProbe() const
+{
+    return [probe = m_probe, link = m_link](const QUrl &url) { return probe(url, link->cancelFlag()); };
 }
 
 bool ClipImporter::isOutdated(const ImportTask &task) const
@@ -261,7 +271,7 @@ void ClipImporter::startProbes(const std::shared_ptr<ImportTask> &task)
     const int probers = static_cast<int>(std::min(probeBatchSize, count));
     run->probers = probers;
     for (int i = 0; i < probers; ++i) {
-        (void)QtConcurrent::run(&m_probePool, [this, task, run, probe = m_probe, cancelled = task->cancelled] {
+        (void)QtConcurrent::run(m_probePool.get(), [self = this, link = m_link, task, run, probe = m_probe, cancelled = task->cancelled] {
             for (;;) {
                 // A cancelled import drops its clips anyway; spare the disk.
                 if (cancelled->load())
@@ -272,13 +282,17 @@ void ClipImporter::startProbes(const std::shared_ptr<ImportTask> &task)
                 run->clips[static_cast<size_t>(i)] = probe(run->urls[i], cancelled.get());
                 const qsizetype batch = i / probeBatchSize;
                 if (run->unprobedInBatch[batch].fetch_sub(1, std::memory_order_acq_rel) == 1)
-                    QMetaObject::invokeMethod(
-                        this, [this, task, batch] { batchProbed(task, batch); }, Qt::QueuedConnection);
+                    link->handBack([&] {
+                        QMetaObject::invokeMethod(
+                            self, [self, task, batch] { self->batchProbed(task, batch); }, Qt::QueuedConnection);
+                    });
             }
             // Posted after every batch this prober completed, so it arrives last.
             if (run->probers.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                QMetaObject::invokeMethod(
-                    this, [this, task] { probersEnded(task); }, Qt::QueuedConnection);
+                link->handBack([&] {
+                    QMetaObject::invokeMethod(
+                        self, [self, task] { self->probersEnded(task); }, Qt::QueuedConnection);
+                });
         });
     }
 }

@@ -7,6 +7,7 @@
 #include "library/RecordingDateResult.h"
 #include "library/RunningImports.h"
 #include "library/model/Clip.h"
+#include "media/base/LetGoLink.h"
 
 #include <QList>
 #include <QObject>
@@ -34,7 +35,9 @@ class ThumbnailGenerator;
 // store). Lives on the GUI thread with its editor; the walks, probes and date
 // reads run on its own thread pools and hand their results back to the GUI
 // thread, where every stage first checks that its session is still the
-// editor's (sessionGeneration) and drops its results otherwise.
+// editor's (sessionGeneration) and drops its results otherwise. Work that a
+// disk holds when the importer goes is let go, never waited for: it ends by
+// itself (DetachedThreads) and hands nothing back.
 class ClipImporter : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,8 @@ public:
     using PosterSource = PosterPrewarm::PosterSource;
 
     ClipImporter(ClipEditor &editor, PosterSource posters, QObject *parent = nullptr);
+    // Cancels the imports and the recording-date probe without waiting for
+    // a read under way: its thread pools are let go.
     ~ClipImporter() override;
 
     // The probe of the media layer, made into a clip.
@@ -121,7 +126,11 @@ public:
     static qsizetype prewarmLimit(const QList<Clip> &clips, const PosterCache &cache) { return PosterPrewarm::limit(clips, cache); }
 
     // For tests and benchmarks: replace the media probe.
-    void setProbeFunction(ProbeFunction probe) { m_probe = std::move(probe); }
+    void setProbeFunction(ProbeFunction probe)
+    {
+        m_probe = std::move(probe);
+        m_availability.setProbe(availabilityProbe());
+    }
     void setDateFunction(DateFunction date) { m_dates.setDateFunction(std::move(date)); }
 
 Q_SIGNALS:
@@ -143,15 +152,22 @@ private:
     void addBatch(const std::shared_ptr<ImportTask> &task, qsizetype batch);
     void probersEnded(const std::shared_ptr<ImportTask> &task);
     bool isOutdated(const ImportTask &task) const;
+    // The media probe as the availability check runs it: never through this
+    // object, stopped when it goes.
+    AvailabilityCheck::Probe availabilityProbe() const;
     // Ends an import task for good, however it ended.
     void finish(const std::shared_ptr<ImportTask> &task);
 
     ClipEditor &m_editor;
     ProbeFunction m_probe;
-    QThreadPool m_walkPool;
-    QThreadPool m_probePool;
+    // Owned until the importer goes, then let go: destroying a pool waits
+    // for its threads.
+    std::unique_ptr<QThreadPool> m_walkPool = std::make_unique<QThreadPool>();
+    std::unique_ptr<QThreadPool> m_probePool = std::make_unique<QThreadPool>();
+    // What the work off the GUI thread hands back through; cut as the importer goes.
+    const std::shared_ptr<LetGoLink> m_link = LetGoLink::make();
     RunningImports m_tasks;
-    AvailabilityCheck m_availability{m_editor, m_walkPool, *this, [this](const QUrl &url) { return m_probe(url, nullptr); }};
+    AvailabilityCheck m_availability{m_editor, *m_walkPool, *this, m_link, availabilityProbe()};
     RecordingDateProbe m_dates;
     PosterPrewarm m_prewarm;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/base/LetGoLink.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QThreadPool>
@@ -15,12 +17,13 @@
 // the import's probe batches and the recording-date windows. The pool's
 // thread count bounds how many jobs run at once.
 //
-// Jobs must not touch `context`; they get only their index. When `context`
-// is destroyed before the jobs end, `done` is not called; the owner of the
-// pool waits for the pool before it goes away.
+// Jobs must not touch `context`; they get only their index. The results
+// reach `context` only through `link`: once the owner of `context` cuts it
+// as it goes, `done` is not called, and the owner need not wait for jobs
+// that a disk holds.
 template <typename Result>
-void runConcurrentGroup(QThreadPool *pool, QObject *context, qsizetype count, std::function<Result(qsizetype)> job,
-                        std::function<void(std::vector<Result>)> done)
+void runConcurrentGroup(QThreadPool *pool, QObject *context, const std::shared_ptr<LetGoLink> &link, qsizetype count,
+                        std::function<Result(qsizetype)> job, std::function<void(std::vector<Result>)> done)
 {
     struct State
     {
@@ -35,9 +38,11 @@ void runConcurrentGroup(QThreadPool *pool, QObject *context, qsizetype count, st
     state->job = std::move(job);
     state->done = std::move(done);
 
-    auto deliver = [state, context] {
-        QMetaObject::invokeMethod(
-            context, [state] { state->done(std::move(state->results)); }, Qt::QueuedConnection);
+    auto deliver = [state, context, link] {
+        link->handBack([&] {
+            QMetaObject::invokeMethod(
+                context, [state] { state->done(std::move(state->results)); }, Qt::QueuedConnection);
+        });
     };
     if (count == 0) {
         deliver();

@@ -16,8 +16,9 @@ struct RecordingDateProbe::Probe
     std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
 };
 
-RecordingDateProbe::RecordingDateProbe(ClipEditor &editor, QThreadPool &pool, QObject &context, std::function<void()> finished)
-    : m_editor(editor), m_pool(pool), m_context(context), m_finished(std::move(finished)),
+RecordingDateProbe::RecordingDateProbe(ClipEditor &editor, QThreadPool &pool, QObject &context, std::shared_ptr<LetGoLink> link,
+                                       std::function<void()> finished)
+    : m_editor(editor), m_pool(pool), m_context(context), m_link(std::move(link)), m_finished(std::move(finished)),
       m_date([](const QUrl &url, const std::atomic_bool *cancelled) {
           const QString path = url.toLocalFile();
           return MediaAvailability::isRegularFile(path) ? MediaProbe::loadRecordingDate(path, cancelled) : std::nullopt;
@@ -58,7 +59,7 @@ void RecordingDateProbe::readWindow(const std::shared_ptr<Probe> &probe)
     const qsizetype last = std::min(probe->windowStart + window, probe->candidates.size());
     const QList<RecordingDateResult> dates = probe->candidates.mid(probe->windowStart, last - probe->windowStart);
     runConcurrentGroup<RecordingDateResult>(
-        &m_pool, &m_context, dates.size(),
+        &m_pool, &m_context, m_link, dates.size(),
         [dates, date = m_date, cancelled = probe->cancelled](qsizetype i) {
             RecordingDateResult result = dates[i];
             result.date = date(result.url, cancelled.get());

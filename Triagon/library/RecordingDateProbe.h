@@ -14,6 +14,7 @@
 #include <optional>
 
 class ClipEditor;
+class LetGoLink;
 
 // Reads the recording dates of the clips never checked (those of older
 // sessions), a few files at a time off the GUI thread, and writes each into
@@ -27,9 +28,10 @@ public:
     // Reads a file's recording date; runs on worker threads.
     using DateFunction = std::function<std::optional<QDateTime>(const QUrl &url, const std::atomic_bool *cancelled)>;
 
-    // Reads on `pool`, answers on the thread of `context`; `finished` is
-    // called each time a probe ends.
-    RecordingDateProbe(ClipEditor &editor, QThreadPool &pool, QObject &context, std::function<void()> finished);
+    // Reads on `pool`, answers on the thread of `context` while `link`
+    // holds; `finished` is called each time a probe ends.
+    RecordingDateProbe(ClipEditor &editor, QThreadPool &pool, QObject &context, std::shared_ptr<LetGoLink> link,
+                       std::function<void()> finished);
 
     // Starts a probe of the clips not missing and never checked, unless one
     // runs.
@@ -52,6 +54,7 @@ private:
     ClipEditor &m_editor;
     QThreadPool &m_pool;
     QObject &m_context;
+    const std::shared_ptr<LetGoLink> m_link;
     std::function<void()> m_finished;
     DateFunction m_date;
     std::shared_ptr<Probe> m_probe;

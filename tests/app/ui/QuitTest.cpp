@@ -139,12 +139,13 @@ TEST(QuitChild, DISABLED_RateThenWaitForTheSignal)
                 new StuckWork(pipe, &store);
             if (disk) {
                 // A poster for the screen, the sound peaks and the loudness
-                // of the clip: the disk holds the poster's read, the others
-                // wait behind it.
+                // of the clip, and its recording date (never read): the disk
+                // holds each one's read, and the restore's check of the file.
                 store.thumbnailGenerator()->thumbnail(clip.path(), 1.0, QSize(320, 180));
                 store.waveformCache()->peaks(clip.path(), nullptr, {});
                 LoudnessQueue::of(store).measure(clip.id, clip.path());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return disk->stalledCalls() > 0; }, guardMs));
+                store.probeRecordingDates();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return disk->stalledCalls() >= 5; }, guardMs));
             }
             std::printf("rated\n");
             std::fflush(stdout);
@@ -239,16 +240,15 @@ TEST_P(QuitChildProcess, ASignalEndsTheProcessWhenTheGuiThreadIsStuck)
     EXPECT_TRUE(errors.contains("The application did not respond to the request to quit within 2 s; ending now")) << errors.toStdString();
 }
 
-// Readers that a disk holds (a poster's read; the peaks and the loudness
-// behind it) are let go at the quit: the process ends within moments of
+// Readers that a disk holds (a poster's read, the peaks and the loudness;
+// the importer's check of the file and read of its recording
+// date) are let go at the quit: the process ends within moments of
 // saving, without the watchdog, and the window's thread never called on
 // the clip's file, not even to close it.
 TEST_P(QuitChildProcess, ASignalEndsTheProcessAtOnceWhenADiskHoldsReads)
 {
     const QString path = TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), folder.filePath(QStringLiteral("disk")));
-    Clip clip = plantedClip(path);
-    clip.recordingDateChecked = true; // the import's probes are not among these readers
-    ASSERT_TRUE(plantSession({clip}, {QStringLiteral("Dunk")}, QStringLiteral("By Tag"), 3));
+    ASSERT_TRUE(plantSession({plantedClip(path)}, {QStringLiteral("Dunk")}, QStringLiteral("By Tag"), 3));
     pipe = path;
     start(QStringLiteral("disk"));
     QByteArray output;
