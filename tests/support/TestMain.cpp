@@ -14,6 +14,34 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SANITIZE_THREAD__)
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sched.h>
+
+// ThreadSanitizer's clone() (GCC 12's runtime) books the child's side of a
+// fork in the child; a child made with CLONE_VM, as QProcess starts every
+// program (vfork-like), shares the parent's memory, so the parent thread's
+// bookkeeping is undone twice, and from then on the sanitizer ignores every
+// lock that thread takes and reports races that are none. Such a child only
+// runs Qt's code up to exec: it is made by the C library's own clone, out of
+// the sanitizer's sight. Any other clone goes through the sanitizer.
+extern "C" int clone(int (*function)(void *), void *stack, int flags, void *argument, ...)
+{
+    va_list more;
+    va_start(more, argument);
+    pid_t *const parentTid = va_arg(more, pid_t *);
+    void *const tls = va_arg(more, void *);
+    pid_t *const childTid = va_arg(more, pid_t *);
+    va_end(more);
+    using Clone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto sanitizers = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+    static const auto libcs = reinterpret_cast<Clone>(dlsym(dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD), "clone"));
+    const Clone real = (flags & CLONE_VM) && libcs ? libcs : sanitizers;
+    return real(function, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif
+
 namespace {
 
 // Gives every test a home of its own: a test program run as a whole (rather

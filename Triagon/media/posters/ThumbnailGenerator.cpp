@@ -7,11 +7,11 @@
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -88,20 +88,20 @@ int ThumbnailGenerator::peakDecodeThreads() const
 
 bool ThumbnailGenerator::isWaitingOnDisk(const QString &path) const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     const auto [first, last] = std::as_const(m_core->watches).equal_range(path);
     return std::any_of(first, last, [](const std::shared_ptr<ReadWatch> &watch) { return watch->waitingMs() >= waitingForDiskMs; });
 }
 
 int ThumbnailGenerator::openingCount() const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return int(m_core->openings.size());
 }
 
 int ThumbnailGenerator::slowOpeningCount() const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return m_core->slowOpens;
 }
 
@@ -157,7 +157,7 @@ ThumbnailGenerator::Ticket ThumbnailGenerator::thumbnail(const QString &path, do
     waiter.hasReceiver = receiver != nullptr;
     waiter.callback = std::move(done);
     {
-        QMutexLocker lock(&m_core->mutex);
+        std::unique_lock lock(m_core->mutex);
         waiter.ticket = ++m_core->lastTicket;
     }
     const Ticket ticket = waiter.ticket;
@@ -172,14 +172,14 @@ bool ThumbnailGenerator::withdraw(Ticket ticket)
 
 int ThumbnailGenerator::inFlightCount() const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return int(m_core->inFlight.size());
 }
 
 bool ThumbnailGenerator::isCachedOrInFlight(const QString &path, double seconds, QSize maxSize) const
 {
     const QString key = posterKey(path, seconds, maxSize);
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return m_core->inFlight.contains(key) || m_core->cache.contains(key);
 }
 
@@ -193,9 +193,9 @@ ThumbnailGenerator::Core::Core(DecodeFunction decodeFunction, ThumbnailGenerator
 ThumbnailGenerator::Core::~Core()
 {
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         watcherStop = true;
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
     }
     if (watcher.joinable())
         watcher.join();
@@ -230,9 +230,9 @@ void ThumbnailGenerator::Core::shutDown()
 {
     QList<Waiter> dropped;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         stopping.store(true);
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
         for (ForegroundReads::Token *reading : std::as_const(foregroundReads))
             reading->release();
         foregroundReads.clear();
@@ -255,19 +255,19 @@ void ThumbnailGenerator::Core::shutDown()
 
 void ThumbnailGenerator::Core::waitForBackground(int milliseconds)
 {
-    QMutexLocker lock(&mutex);
-    QDeadlineTimer deadline(milliseconds < 0 ? QDeadlineTimer::Forever : milliseconds);
-    while (backgroundRunning > 0) {
-        if (!backgroundIdle.wait(&mutex, deadline))
-            return;
-    }
+    std::unique_lock lock(mutex);
+    const auto idle = [this] { return backgroundRunning == 0; };
+    if (milliseconds < 0)
+        backgroundIdle.wait(lock, idle);
+    else
+        backgroundIdle.wait_for(lock, std::chrono::milliseconds(milliseconds), idle);
 }
 
 void ThumbnailGenerator::Core::request(const QString &path, double seconds, QSize maxSize, Priority priority, Waiter waiter)
 {
     const QString key = posterKey(path, seconds, maxSize);
     waiter.background = priority == Priority::Background;
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     if (stopping.load()) {
         lock.unlock();
         deliver({waiter}, QImage());
@@ -306,7 +306,7 @@ void ThumbnailGenerator::Core::request(const QString &path, double seconds, QSiz
 
 bool ThumbnailGenerator::Core::withdraw(Ticket ticket)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     const auto found = tickets.constFind(ticket);
     if (found == tickets.constEnd())
         return false;
@@ -382,7 +382,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
     std::optional<ForegroundReads::Token> reading;
     if (!job.background) {
         reading.emplace();
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         if (stopping.load())
             reading->release();
         else
@@ -391,7 +391,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
     const auto readEnds = qScopeGuard([&] {
         if (!reading)
             return;
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         foregroundReads.remove(&*reading);
     });
     QImage poster;
@@ -402,7 +402,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
         // waits on its disk from one being made.
         const auto watch = std::make_shared<ReadWatch>();
         {
-            QMutexLocker lock(&mutex);
+            std::unique_lock lock(mutex);
             watches.insert(job.path, watch);
         }
         try {
@@ -412,14 +412,14 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
             // Nothing may leave a pool thread; a failed decode is no poster.
             poster = QImage();
         }
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         watches.remove(job.path, watch);
     }
     if (requeued)
         return;
     QList<Waiter> waiters;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         waiters = inFlight.take(job.key);
         forgetTicketsLocked(waiters);
         if (!poster.isNull() && !stopping.load())
@@ -427,7 +427,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
         if (holdsSlot)
             --running;
         if (job.background && --backgroundRunning == 0)
-            backgroundIdle.wakeAll();
+            backgroundIdle.notify_all();
         startWaitingLocked();
     }
     deliver(waiters, stopping.load() ? QImage() : poster);
@@ -437,20 +437,20 @@ FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *hold
 {
     std::list<Opening>::iterator opening;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         opening = openings.insert(openings.end(), Opening{QDeadlineTimer(slowOpenMs), false});
         if (!watcher.joinable())
             watcher = std::thread([this] { watchOpenings(); });
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
     }
     // The opening leaves the list however the open ends.
     const auto finish = [&] {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         *holdsSlot = !opening->slotGivenBack;
         if (opening->slotGivenBack)
             --slowOpens;
         openings.erase(opening);
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
     };
     FFmpegFormat format;
     try {
@@ -465,19 +465,19 @@ FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *hold
 
 bool ThumbnailGenerator::Core::requeue(const Job &job)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     if (stopping.load())
         return false;
     waiting[job.background ? 1 : 0].push_front(job);
     if (job.background && --backgroundRunning == 0)
-        backgroundIdle.wakeAll();
+        backgroundIdle.notify_all();
     startWaitingLocked();
     return true;
 }
 
 void ThumbnailGenerator::Core::watchOpenings()
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     while (!watcherStop && !stopping.load()) {
         QDeadlineTimer next(QDeadlineTimer::Forever);
         bool gaveBack = false;
@@ -500,7 +500,10 @@ void ThumbnailGenerator::Core::watchOpenings()
         }
         if (gaveBack)
             startWaitingLocked();
-        openingsChanged.wait(&mutex, next);
+        if (next.isForever())
+            openingsChanged.wait(lock);
+        else
+            openingsChanged.wait_for(lock, next.remainingTimeAsDuration());
     }
 }
 
@@ -520,7 +523,7 @@ void ThumbnailGenerator::Core::deliver(const QList<Waiter> &waiters, const QImag
     // Queued to the generator itself, checked and posted under the lock that
     // shutDown() takes before the generator goes (its posted calls go with
     // it); the receivers are checked on their own thread.
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     if (stopping.load())
         return;
     QMetaObject::invokeMethod(

@@ -10,17 +10,17 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // The state of a ThumbnailGenerator that its decodes share: the request
@@ -101,9 +101,13 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     PosterAssetPool assets;
     DecodeThreadAllotment threads;
     std::atomic_bool stopping{false};
-    // Guards everything below and the cache-check-then-start sequence.
-    QMutex mutex;
-    QWaitCondition backgroundIdle;
+    // Guards everything below and the cache-check-then-start sequence. The
+    // standard library's, not Qt's: QWaitCondition releases and retakes a
+    // QMutex inside Qt's library, out of sight of the lock annotations Qt's
+    // inline code makes in a ThreadSanitizer build, which then sees the
+    // lock still held and reports a double lock.
+    std::mutex mutex;
+    std::condition_variable backgroundIdle;
     QHash<QString, QList<Waiter>> inFlight;
     // The reads of the running decodes, by file.
     QMultiHash<QString, std::shared_ptr<ReadWatch>> watches;
@@ -121,7 +125,7 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     // their slot back, and the thread that watches them (made on first use).
     std::list<Opening> openings;
     int slowOpens = 0;
-    QWaitCondition openingsChanged;
+    std::condition_variable openingsChanged;
     std::thread watcher;
     bool watcherStop = false;
 };

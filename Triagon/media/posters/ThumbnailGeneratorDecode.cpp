@@ -5,7 +5,6 @@
 #include "media/posters/ThumbnailGeneratorCore.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -90,7 +89,7 @@ QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot,
     const int frames = FFmpegVideoDecoder::estimatedFramesNear(format, job.frameTime, timeTolerance, timeTolerance);
     int contenders = 1;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         // Those waiting for a slot share the processors only once they run.
         contenders = std::min(decodeSlots, running + int(waiting[0].size() + waiting[1].size()));
     }
@@ -127,7 +126,7 @@ QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot,
 void ThumbnailGenerator::Core::logFailure(const QString &path, const QString &reason)
 {
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         if (stopping.load() || failuresLogged.contains(path))
             return;
         failuresLogged.insert(path);
