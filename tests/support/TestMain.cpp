@@ -16,7 +16,10 @@
 
 #if defined(__SANITIZE_THREAD__)
 #include <cstdarg>
+#include <algorithm>
+#include <ctime>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sched.h>
 
 // ThreadSanitizer's clone() (GCC 12's runtime) books the child's side of a
@@ -39,6 +42,22 @@ extern "C" int clone(int (*function)(void *), void *stack, int flags, void *argu
     static const auto libcs = reinterpret_cast<Clone>(dlsym(dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD), "clone"));
     const Clone real = (flags & CLONE_VM) && libcs ? libcs : sanitizers;
     return real(function, stack, flags, argument, parentTid, tls, childTid);
+}
+
+// GCC 12's ThreadSanitizer does not intercept pthread_mutex_clocklock, which
+// std::timed_mutex::try_lock_for uses: it would not see the lock taken, and
+// would report its unlock as one of an unlocked mutex. The same wait, against
+// the wall clock, through the lock it does intercept.
+extern "C" int pthread_mutex_clocklock(pthread_mutex_t *mutex, clockid_t clock, const struct timespec *deadline)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const long long left = (deadline->tv_sec - now.tv_sec) * 1000000000LL + (deadline->tv_nsec - now.tv_nsec);
+    const long long until = wall.tv_sec * 1000000000LL + wall.tv_nsec + std::max(0LL, left);
+    const timespec wallDeadline{static_cast<time_t>(until / 1000000000LL), static_cast<long>(until % 1000000000LL)};
+    return pthread_mutex_timedlock(mutex, &wallDeadline);
 }
 #endif
 
