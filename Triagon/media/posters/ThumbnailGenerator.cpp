@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -367,12 +368,24 @@ void ThumbnailGenerator::Core::startWaitingLocked()
         // likes): it is counted with the work let go until it has let go of
         // the shared state, whose kept files then close on its thread.
         DetachedThreads::started();
-        threadPool.start([self = shared_from_this(), job = std::move(job)]() mutable {
-            self->runDecode(job);
-            self.reset();
-            DetachedThreads::ended();
-        });
+        const bool background = job.background;
+        handedToPool[background ? 1 : 0].emplace_back(shared_from_this(), std::move(job));
+        threadPool.start([core = this, background] { core->runHandedOver(background); });
     }
+}
+
+void ThumbnailGenerator::Core::runHandedOver(bool background)
+{
+    std::shared_ptr<Core> self;
+    Job job;
+    {
+        std::lock_guard lock(mutex);
+        std::tie(self, job) = std::move(handedToPool[background ? 1 : 0].front());
+        handedToPool[background ? 1 : 0].pop_front();
+    }
+    runDecode(job);
+    self.reset(); // the generator may end here: nothing of it is touched after
+    DetachedThreads::ended();
 }
 
 void ThumbnailGenerator::Core::runDecode(const Job &job)
