@@ -9,6 +9,9 @@
 //   - re-entry: the pointer going along a row of 12 cards (links to the
 //     file), resting on a spot of each until its frame shows, four times:
 //     each card is entered where the pointer was on it the time before;
+//   - short frames: where pictures step unevenly, a time just after each
+//     frame shorter than the common step, on a card entered there and on a
+//     card that showed the short frame first (short_frames_asked);
 //   - 24 pooled players, each sought once, for the pool's memory;
 //   - past the end: a fresh decoder's exact seek at 20 places past the last
 //     frame, up to where the header says the file ends (a truncated file
@@ -74,11 +77,34 @@ public:
             m_frames[decoder.frameTimestamp()] = imageHash(decoder.frameImage(size));
             m_end = std::max(m_end, decoder.toSeconds(decoder.frameEndTimestamp()));
         }
+        // The last frame's end is known once the stream ended (a frame whose
+        // duration is not stated ends only where the next one starts).
+        if (decoder.hasFrame() && decoder.frameEndTimestamp() != AV_NOPTS_VALUE)
+            m_end = std::max(m_end, decoder.toSeconds(decoder.frameEndTimestamp()));
         m_decoder.open(path, 1);
         return !m_frames.empty();
     }
     // Where the last frame ends, in seconds.
     double framesEnd() const { return m_end; }
+    // Frames shorter than the common step between frames, at most `count`:
+    // each one's start and a time in the next frame before the short one's
+    // step would end (in seconds). Guessing the short frame's end from the
+    // step would show it there.
+    QList<std::pair<double, double>> shortFrames(int count) const
+    {
+        QList<double> steps;
+        for (auto at = m_frames.begin(); std::next(at) != m_frames.end() && at != m_frames.end(); ++at)
+            steps << m_decoder.toSeconds(std::next(at)->first) - m_decoder.toSeconds(at->first);
+        const double step = bench::median(steps);
+        QList<std::pair<double, double>> spots;
+        for (auto at = m_frames.begin(); at != m_frames.end() && std::next(at) != m_frames.end() && spots.size() < count; ++at) {
+            const double start = m_decoder.toSeconds(at->first);
+            const double next = m_decoder.toSeconds(std::next(at)->first);
+            if (next - start < 0.9 * step)
+                spots.append({start, (next + start + step) / 2});
+        }
+        return spots;
+    }
     // Whether the player shows the frame on show at its own time.
     bool matches(const VideoPlayer &player) const
     {
@@ -276,6 +302,27 @@ int scrub(const QStringList &arguments)
         }
     }
     pointer.settle();
+
+    // Frames shorter than the common step (pictures that step unevenly): a
+    // time in the frame after each, asked on a card entered there (a fresh
+    // landing) and on the card that shows the short frame first (decoding on).
+    const QList<std::pair<double, double>> shortFrames = reference.shortFrames(20);
+    for (int i = 0; i < shortFrames.size(); ++i) {
+        const auto card = [&](const char *kind) {
+            const QString link = links.filePath(QStringLiteral("%1%2.%3").arg(QLatin1String(kind)).arg(i).arg(QFileInfo(path).suffix()));
+            QFile::link(path, link);
+            const auto made = pool.player(link);
+            made->setTargetSize(size);
+            return made;
+        };
+        pointer.request(card("entered"), shortFrames[i].second, nullptr);
+        pointer.settle();
+        const auto decodingOn = card("decodingOn");
+        pointer.request(decodingOn, shortFrames[i].first, nullptr);
+        pointer.settle();
+        pointer.request(decodingOn, shortFrames[i].second, nullptr);
+        pointer.settle();
+    }
     if (qEnvironmentVariableIsSet("TRIAGON_BENCH_TRACE")) {
         std::fprintf(stderr, "re-entry:");
         for (double ms : reentry)
@@ -293,6 +340,7 @@ int scrub(const QStringList &arguments)
     bench::print("seeks_performed", seeksPerformed, 0);
     bench::print("frames_checked", pointer.checked, 0);
     bench::print("exact_misses", pointer.misses, 0);
+    bench::print("short_frames_asked", shortFrames.size(), 0);
     bench::print("fresh_seek_ms", bench::median(fresh));
     bench::print("fresh_seek_p95_ms", freshP95);
     bench::print("frames_end_s", reference.framesEnd(), 3);

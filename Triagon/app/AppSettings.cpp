@@ -8,6 +8,8 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QDir>
+#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -550,4 +552,12 @@ void AppSettings::setMainWindowFrame(const WindowFrame &frame)
 {
     writeValue(kMainWindowFrame, frame.geometryText());
     writeValue(kMainWindowMaximized, frame.maximized);
+}
+
+void AppSettings::forgetFileDialogFolder()
+{
+    QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+    const QString key = QStringLiteral("FileDialog/lastVisited");
+    if (qtSettings.contains(key))
+        qtSettings.setValue(key, QUrl::fromLocalFile(QDir::homePath()).toString());
 }

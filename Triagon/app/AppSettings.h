@@ -72,6 +72,11 @@ public:
     static const QStringList &builtInDefaultTags();
     static const QList<ScrubModifier> &defaultScrubModifiers();
     static QString defaultMarkerTagBase();
+    // Qt's file dialogs open, as they are made, in the folder that the last
+    // one visited, kept in Qt's own settings file, and ask its disk on the
+    // window's thread. Forgets a folder an earlier run left there: the next
+    // dialog opens in the home folder.
+    static void forgetFileDialogFolder();
 
     // Stored preferences (key, default): "defaultFolderOrganization", stored
     // as its raw value; By Tag when missing or naming none (an exact match only).

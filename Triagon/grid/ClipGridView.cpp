@@ -210,7 +210,11 @@ void ClipGridView::pruneStaleViewState()
 void ClipGridView::onClipsChanged()
 {
     pruneStaleViewState();
-    rebuildLayout();
+    // Cards arriving (an import's batches, whose names may sort before the
+    // ones shown) must not push the card the user works on along the
+    // screen: a click or a key meant for it would land on another.
+    const bool arriving = m_store->clips().size() > m_laidOutClipCount;
+    rebuildLayout(arriving ? workingCardPlace() : std::nullopt);
 }
 
 void ClipGridView::onViewOptionsChanged()

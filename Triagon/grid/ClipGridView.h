@@ -26,6 +26,7 @@ class ClipStore;
 class ClipThumbnailView;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class PlayerView;
 class QPropertyAnimation;
 class QTimer;
@@ -158,6 +159,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -176,7 +178,22 @@ private:
     void onLoadingChanged();
     void pruneStaleViewState();
 
-    void rebuildLayout();
+    // Where a card lies on the screen: its cell and the distance of the
+    // cell's top from the viewport's, in whole pixels as the card is placed.
+    struct ScreenPlace
+    {
+        GridLayoutModel::CellKey key;
+        int offset = 0;
+    };
+    // The card the user works on, while cards arrive: the selected one in
+    // view (the keyboard's first), else the one under the pointer, else the
+    // first in view.
+    std::optional<ScreenPlace> workingCardPlace() const;
+    // Scrolls so that the card is at that place again.
+    void keepOnScreen(const ScreenPlace &place);
+    // Lays the grid out anew; with a place, that card stays where it is on
+    // the screen.
+    void rebuildLayout(const std::optional<ScreenPlace> &keep = std::nullopt);
     void relayoutKeepingAnchor();
     void updateLiveCells();
     void updateLiveHeaders();
@@ -226,6 +243,9 @@ private:
     bool handleDeleteKey();
     bool handleReturnKey();
     bool handleSelectAllKey();
+    // The Menu key and Shift+F10: the context menu of the keyboard's card,
+    // placed at the card.
+    bool openKeyboardCardMenu();
     bool moveSelectionHorizontally(int delta);
     bool moveSelectionVertically(bool up);
     // The keyboard scrub's keys; false while no clip is scrubbed.
@@ -263,6 +283,7 @@ private:
     double m_aspect = 16.0 / 9.0;
     int m_columns = 3;
     int m_layoutCount = 0;
+    qsizetype m_laidOutClipCount = 0;
     QHash<CardKey, ClipThumbnailView *> m_cards;
     QHash<QString, SectionHeaderView *> m_headers;
     // The hidden parent of the cards and headers waiting for deletion.
@@ -295,6 +316,7 @@ private:
     // The clip whose rename just gave the keyboard back to the grid.
     std::optional<QUuid> m_renameFollowID;
     bool m_tagPickerDismissedRecently = false;
+    QPointer<QMenu> m_keyboardCardMenu;
     // The clip whose card showed the keyboard's ring at the last refresh.
     std::optional<QUuid> m_ringClipID;
     ShuttleController *m_gridShuttle = nullptr;

@@ -7,11 +7,14 @@
 #include "app/ModifierKey.h"
 #include "app/widgets/RenameTextField.h"
 #include "grid/ClipSection.h"
+#include "grid/ClipThumbnailView.h"
 #include "library/ClipStore.h"
 #include "library/model/StrictInteger.h"
 #include "media/ui/PlayerView.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,6 +42,17 @@ void ClipGridView::keyPressEvent(QKeyEvent *event)
         break;
     }
     event->ignore();
+}
+
+void ClipGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The Menu key as a desktop may deliver it: a context menu request from
+    // the keyboard rather than the key itself. The pointer's own requests go
+    // to the card under it.
+    if (event->reason() == QContextMenuEvent::Keyboard && keysAllowed() && openKeyboardCardMenu())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void ClipGridView::focusInEvent(QFocusEvent *event)
@@ -89,6 +103,10 @@ bool ClipGridView::handleKey(QKeyEvent *event)
         return keysAllowed() && moveSelectionVertically(true);
     case Qt::Key_Down:
         return keysAllowed() && moveSelectionVertically(false);
+    case Qt::Key_Menu:
+        return keysAllowed() && openKeyboardCardMenu();
+    case Qt::Key_F10:
+        return modifiers == Qt::ShiftModifier && keysAllowed() && openKeyboardCardMenu();
     case Qt::Key_A:
         // Ctrl+A, also with Shift; a plain "a" is no command.
         if (isModifierKeyHeld(ModifierKey::command, modifiers))
@@ -135,7 +153,8 @@ std::optional<QUuid> ClipGridView::keyboardClipID() const
     // Also after Escape (nothing selected) and Ctrl+A (all selected): the
     // digits then rate, and the arrows move on from, the clip the keyboard
     // was last on, so its card keeps the ring.
-    if (!hasFocus())
+    // The card's menu opened by the keys takes the focus while it is open.
+    if (!hasFocus() && !(m_keyboardCardMenu && m_keyboardCardMenu->isVisible()))
         return std::nullopt;
     return currentClipForMovement();
 }
@@ -248,6 +267,21 @@ bool ClipGridView::handleSelectAllKey()
     for (const Clip &clip : m_store->sortedAndFilteredClips())
         all.insert(clip.id);
     setSelection(all);
+    return true;
+}
+
+bool ClipGridView::openKeyboardCardMenu()
+{
+    if (m_keyboardCardMenu && m_keyboardCardMenu->isVisible())
+        return true; // the key and the request it made, once
+    const std::optional<QUuid> clipID = keyboardClipID();
+    if (!clipID)
+        return false;
+    scrollToClip(*clipID);
+    ClipThumbnailView *card = cardFor(*clipID);
+    if (!card)
+        return false;
+    m_keyboardCardMenu = card->popUpContextMenu();
     return true;
 }
 

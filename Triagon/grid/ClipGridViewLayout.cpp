@@ -3,6 +3,7 @@
 #include "grid/ClipGridView.h"
 
 #include "grid/BackToTopButton.h"
+#include "grid/CardHoverTracker.h"
 #include "grid/ClipThumbnailView.h"
 #include "grid/ExpandedClipOverlay.h"
 #include "grid/SectionHeaderView.h"
@@ -27,7 +28,7 @@ constexpr qreal headerHeight = 26;
 
 // ---- layout ----------------------------------------------------------------
 
-void ClipGridView::rebuildLayout()
+void ClipGridView::rebuildLayout(const std::optional<ScreenPlace> &keep)
 {
     // The layout needs the sections' titles and their clips' identifiers
     // only: a whole session's clips are never copied here.
@@ -48,7 +49,10 @@ void ClipGridView::rebuildLayout()
     m_model.setGeometry(viewport()->width(), m_columns, m_aspect, headerHeight);
     m_model.relayout();
     ++m_layoutCount;
+    m_laidOutClipCount = clips.size();
     updateScrollRange();
+    if (keep)
+        keepOnScreen(*keep);
     updateLiveCells();
     refreshCards();
     updateOverlays();
@@ -64,14 +68,59 @@ void ClipGridView::updateScrollRange()
     // the corner) and a little air, so that at the end the button lies
     // under the grid's padding rather than over the last cards' tag buttons.
     // A strip of its own below the cards needs none.
-    const int buttonRoom = m_backToTop && !m_backToTopRoomKept ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
+    // A grid with nothing to scroll shows no button and needs no room for it.
+    const int content = static_cast<int>(std::ceil(m_model.contentHeight()));
+    const bool floating = m_backToTop && !m_backToTopRoomKept && content > h;
+    const int buttonRoom = floating ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
     const int bottomRoom = std::max(0, buttonRoom - static_cast<int>(GridLayoutModel::padding));
-    bar->setRange(0, std::max(0, static_cast<int>(std::ceil(m_model.contentHeight())) + bottomRoom - h));
+    bar->setRange(0, std::max(0, content + bottomRoom - h));
 }
 
 int ClipGridView::scrollPosition() const
 {
     return verticalScrollBar()->value();
+}
+
+std::optional<ClipGridView::ScreenPlace> ClipGridView::workingCardPlace() const
+{
+    const qreal top = scrollPosition();
+    const qreal bottom = top + viewport()->height();
+    const QSet<QUuid> &selection = m_store->selectedClipIDs();
+    const std::optional<QUuid> keyboard = currentClipForMovement();
+    int selected = -1;
+    int firstInView = -1;
+    const auto [first, last] = m_model.cellsInBand(top, bottom);
+    for (int i = first; i < last; ++i) {
+        const GridLayoutModel::Cell &cell = m_model.cells().at(i);
+        if (cell.rect.bottom() <= top || cell.rect.top() >= bottom)
+            continue;
+        if (firstInView < 0)
+            firstInView = i;
+        if (selection.contains(cell.clipID) && (selected < 0 || cell.clipID == keyboard))
+            selected = i;
+    }
+    int index = selected;
+    if (index < 0 && m_hover->hoveredCard()) {
+        const CardKey key = m_cards.key(m_hover->hoveredCard());
+        index = m_model.cellOf(GridLayoutModel::CellKey{key.first, key.second});
+    }
+    if (index < 0)
+        index = firstInView;
+    if (index < 0)
+        return std::nullopt;
+    return ScreenPlace{m_model.keyOf(index), static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - top))};
+}
+
+void ClipGridView::keepOnScreen(const ScreenPlace &place)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int index = m_model.cellOf(place.key);
+    // The user's own scrolling wins: a drag of the bar, the way to the top.
+    if (index < 0 || bar->isSliderDown() || m_scrollAnimation->state() == QAbstractAnimation::Running)
+        return;
+    m_keepingAnchor = true;
+    bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top())) - place.offset);
+    m_keepingAnchor = false;
 }
 
 void ClipGridView::relayoutKeepingAnchor()
@@ -102,14 +151,8 @@ void ClipGridView::relayoutKeepingAnchor()
     updateScrollRange();
     if (atEnd) {
         bar->setValue(bar->maximum());
-    } else if (anchor && !bar->isSliderDown() && top > 0) {
-        const int index = m_model.firstCellOf(anchor->clipID);
-        for (int i = std::max(index, 0); i >= 0 && i < m_model.cells().size(); ++i) {
-            if (m_model.keyOf(i) == *anchor) {
-                bar->setValue(static_cast<int>(std::lround(m_model.cells().at(i).rect.top() - offset)));
-                break;
-            }
-        }
+    } else if (const int index = anchor ? m_model.cellOf(*anchor) : -1; index >= 0 && !bar->isSliderDown() && top > 0) {
+        bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - offset)));
     }
     m_keepingAnchor = false;
     viewport()->update();
@@ -280,17 +323,21 @@ void ClipGridView::placeBackToTop()
 {
     const QSize buttonSize = m_backToTop->sizeHint();
     const int room = buttonSize.height() + 16 + 4;
-    const bool keepRoom = backToTopNeedsRoom();
+    // "Top" only where there is something to scroll: cards that all fit in
+    // the grid's height (its strip included) leave nothing to go back to.
+    const int height = viewport()->height() + (m_backToTopRoomKept ? room : 0);
+    const bool shown = static_cast<int>(std::ceil(m_model.contentHeight())) > height;
+    const bool keepRoom = shown && backToTopNeedsRoom();
     if (keepRoom != m_backToTopRoomKept) {
         m_backToTopRoomKept = keepRoom;
         // Inside the viewport while it floats over the cards: a widget lying
         // over the viewport from outside would stop it from scrolling by
         // copying what it already shows. In its strip it lies over nothing.
         m_backToTop->setParent(keepRoom ? static_cast<QWidget *>(this) : viewport());
-        m_backToTop->show();
         setViewportMargins(0, 0, 0, keepRoom ? room : 0);
         updateScrollRange();
     }
+    m_backToTop->setVisible(shown);
     const QRect area = viewport()->geometry();
     if (m_backToTopRoomKept) {
         const QRect strip(area.left(), area.bottom() + 1, area.width(), room);

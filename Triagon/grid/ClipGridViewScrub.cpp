@@ -16,6 +16,8 @@ void ClipGridView::updateGridScrub(const Clip &clip, bool keepPlaying)
     const int oldDirection = m_gridShuttle->playbackDirection();
     const int oldSpeed = m_gridShuttle->speedIndex();
     m_gridShuttle->detach();
+    if (m_gridScrubPlayer)
+        m_gridScrubPlayer->setWatchesDisk(false); // back to the pool's plain scrubbing
     m_gridScrubPlayer.reset();
     std::shared_ptr<VideoPlayer> player = m_media ? m_media->scrubPlayer(clip.url) : nullptr;
     if (!player) {
@@ -24,6 +26,8 @@ void ClipGridView::updateGridScrub(const Clip &clip, bool keepPlaying)
         return;
     }
     player->setMuted(!m_audioEnabled);
+    // Its card says when the disk holds its reads, as the full player does.
+    player->setWatchesDisk(true);
     m_gridScrubPlayer = player;
     m_gridScrubClipID = clip.id;
     m_media->seek(player, 0.01);
@@ -43,8 +47,10 @@ void ClipGridView::stopGridScrub()
 {
     const bool had = m_gridScrubClipID.has_value();
     m_gridShuttle->detach();
-    if (m_gridScrubPlayer)
+    if (m_gridScrubPlayer) {
         m_gridScrubPlayer->setMuted(true); // back to the pool's muted scrubbing
+        m_gridScrubPlayer->setWatchesDisk(false);
+    }
     m_gridScrubPlayer.reset();
     m_gridScrubClipID.reset();
     if (had)

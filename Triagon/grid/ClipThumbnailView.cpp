@@ -120,13 +120,17 @@ void ClipThumbnailView::setInputs(const Inputs &inputs)
         startLoading();
 
     if (first || old.keyboardPlayer != m_in.keyboardPlayer) {
-        if (m_keyboardPlayerConnection)
-            disconnect(m_keyboardPlayerConnection);
-        if (m_in.keyboardPlayer)
-            m_keyboardPlayerConnection = connect(m_in.keyboardPlayer.get(), &VideoPlayer::frameReady, this, [this] {
+        for (const QMetaObject::Connection &c : std::as_const(m_keyboardPlayerConnections))
+            disconnect(c);
+        m_keyboardPlayerConnections.clear();
+        if (m_in.keyboardPlayer) {
+            const auto repaint = [this] {
                 if (!m_scrubPlayer)
                     invalidate();
-            });
+            };
+            m_keyboardPlayerConnections << connect(m_in.keyboardPlayer.get(), &VideoPlayer::frameReady, this, repaint)
+                                        << connect(m_in.keyboardPlayer.get(), &VideoPlayer::waitingForDiskChanged, this, repaint);
+        }
         updateTargetSize();
     }
     if (first || old.keyboardShuttle != m_in.keyboardShuttle)
@@ -466,6 +470,11 @@ VideoPlayer *ClipThumbnailView::shownPlayer() const
     if (m_scrubPlayer)
         return m_scrubPlayer.get();
     return m_in.keyboardPlayer.get();
+}
+
+bool ClipThumbnailView::isShuttleWaitingOnDisk() const
+{
+    return !m_scrubPlayer && m_in.keyboardPlayer && m_in.keyboardPlayer->isWaitingForDisk();
 }
 
 void ClipThumbnailView::updateTargetSize()

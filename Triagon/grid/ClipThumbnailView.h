@@ -104,6 +104,9 @@ public:
 
     // The context menu, built anew for the clip as it is now. Owned by the caller.
     QMenu *makeContextMenu(QWidget *parent);
+    // Pops the context menu up at a global position, or at the card itself
+    // when none is given (the keyboard's Menu key and Shift+F10).
+    QMenu *popUpContextMenu(const std::optional<QPoint> &globalPos = std::nullopt);
 
     // Rename in place: the field shows the name without its extension.
     void startRename();
@@ -149,6 +152,8 @@ public:
     bool isPosterRequested() const { return m_posterTicket != 0; }
     // The poster requested waits on its disk: the card says so.
     bool isPosterWaitingOnDisk() const { return m_posterWaitsOnDisk; }
+    // The grid's keyboard shuttle, shown on this card, waits for its disk.
+    bool isShuttleWaitingOnDisk() const;
 
     // Geometry in widget coordinates, for the grid and for tests.
     QRectF bodyRect() const;
@@ -317,7 +322,7 @@ private:
     TagPickerPopup *m_popup = nullptr;
     TagPickerView *m_picker = nullptr;
     QMetaObject::Connection m_playerConnection;
-    QMetaObject::Connection m_keyboardPlayerConnection;
+    QList<QMetaObject::Connection> m_keyboardPlayerConnections;
     QList<QMetaObject::Connection> m_shuttleConnections;
     Hit m_pressedHit = Hit::none;
     int m_pressedStar = 0;

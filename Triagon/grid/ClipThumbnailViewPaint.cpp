@@ -227,7 +227,7 @@ void ClipThumbnailView::paintBadges(QPainter &p, const QRectF &area)
     };
     if (c.isMissing)
         notice(u"externaldrive.badge.exclamationmark/card", QStringLiteral("File offline"));
-    else if (m_posterWaitsOnDisk && shownPoster().isNull())
+    else if (isShuttleWaitingOnDisk() || (m_posterWaitsOnDisk && shownPoster().isNull()))
         notice(u"clock", QStringLiteral("Waiting for the disk"));
     const bool isMarker = c.markerFlag && c.markerFlag->isMarker();
     if (c.rating <= 0 && !isMarker)
@@ -348,7 +348,9 @@ void ClipThumbnailView::paintScrubOverlay(QPainter &p, const QRectF &area)
     if (m_in.keyboardPlayer && m_in.keyboardShuttle) {
         ShuttleController *shuttle = m_in.keyboardShuttle;
         const qreal bottom = area.bottom() - 6;
-        if (shuttle->playbackDirection() != 0) {
+        // While the disk holds its reads the shuttle claims no speed: the
+        // notice in the middle says that it waits.
+        if (shuttle->playbackDirection() != 0 && !isShuttleWaitingOnDisk()) {
             const QFont speedFont = monoFont(font(), 10, QFont::Medium);
             const int index = std::clamp(shuttle->speedIndex(), 0, static_cast<int>(ShuttleController::speedLevels.size()) - 1);
             const QString speed = QString::number(static_cast<int>(ShuttleController::speedLevels[static_cast<size_t>(index)]))

@@ -300,10 +300,22 @@ QMenu *ClipThumbnailView::makeContextMenu(QWidget *parent)
     return menu;
 }
 
-void ClipThumbnailView::contextMenuEvent(QContextMenuEvent *event)
+QMenu *ClipThumbnailView::popUpContextMenu(const std::optional<QPoint> &globalPos)
 {
     QMenu *menu = makeContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // From the keyboard: over the poster's top left corner, below the hover
+    // buttons' row, where the eye already is.
+    const QPoint atCard = mapToGlobal(posterRect().topLeft().toPoint() + QPoint(12, hoverButtonsHeight));
+    menu->popup(globalPos.value_or(atCard));
+    return menu;
+}
+
+void ClipThumbnailView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        popUpContextMenu();
+    else
+        popUpContextMenu(event->globalPos());
     event->accept();
 }

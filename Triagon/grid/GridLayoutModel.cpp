@@ -150,3 +150,13 @@ int GridLayoutModel::firstCellOf(const QUuid &clipID) const
     }
     return m_firstCell->value(clipID, -1);
 }
+
+int GridLayoutModel::cellOf(const CellKey &key) const
+{
+    // A clip's cells follow one another in section order from its first.
+    for (int i = firstCellOf(key.clipID); i >= 0 && i < m_cells.size(); ++i) {
+        if (keyOf(i) == key)
+            return i;
+    }
+    return -1;
+}

@@ -87,6 +87,8 @@ public:
     std::pair<int, int> headersInBand(qreal top, qreal bottom) const;
     // The first cell showing the clip, or -1.
     int firstCellOf(const QUuid &clipID) const;
+    // The cell of a card, or -1.
+    int cellOf(const CellKey &key) const;
 
 private:
     QList<Section> m_sections;

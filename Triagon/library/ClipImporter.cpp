@@ -62,13 +62,19 @@ ClipImporter::~ClipImporter()
 
 Clip ClipImporter::probeClip(const QUrl &url, const std::atomic_bool *cancelled)
 {
-    // A file that is gone still becomes a clip, with no facts; so does a
-    // pipe or device given as a file, which is never opened, since reading
-    // one could hold a probe (and the import) for ever.
+    // A file that is gone still becomes a clip, with no facts, offline until
+    // its file answers (then it is probed); so does one whose disk went away
+    // while it was read. A pipe or device given as a file is never opened,
+    // since reading one could hold a probe (and the import) for ever.
     const QString path = url.toLocalFile();
     ProbeResult probe;
-    if (MediaAvailability::isRegularFile(path))
+    bool lost = false;
+    if (MediaAvailability::isRegularFile(path)) {
         probe = MediaProbe::probeClip(path, cancelled);
+        lost = probe.lostError != 0;
+    } else {
+        lost = !MediaAvailability::fileExists(url);
+    }
     Clip clip;
     clip.id = QUuid::createUuid();
     clip.url = url;
@@ -82,7 +88,8 @@ Clip ClipImporter::probeClip(const QUrl &url, const std::atomic_bool *cancelled)
     clip.recordedAt = probe.recordedAt;
     // Checked whether or not a date was found: only clips of older sessions
     // are left for the recording-date probe.
-    clip.recordingDateChecked = true;
+    clip.recordingDateChecked = !lost;
+    clip.isMissing = lost;
     return clip;
 }
 
@@ -139,9 +146,15 @@ QList<QUrl> ClipImporter::unfinishedImport() const
     return m_tasks.notAddedYet(m_editor.sessionGeneration());
 }
 
-void ClipImporter::refreshAvailability()
+void ClipImporter::refreshAvailability(std::function<void()> applied)
 {
-    m_availability.run([this] { schedulePostImportWork(); }, [this] { Q_EMIT availabilityRefreshed(); });
+    m_availability.run(
+        [this, applied = std::move(applied)] {
+            schedulePostImportWork();
+            if (applied)
+                applied();
+        },
+        [this] { Q_EMIT availabilityRefreshed(); });
 }
 
 void ClipImporter::addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files)

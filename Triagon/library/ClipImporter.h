@@ -91,10 +91,10 @@ public:
 
     // Tests every clip's file off the GUI thread, then marks the clips whose
     // file is gone as missing (and back), republishes the clips once and
-    // restarts the post-import work; availabilityRefreshed() follows.
-    // Answers for a replaced session, or a clip pointed at another file
-    // meanwhile, are dropped.
-    void refreshAvailability();
+    // restarts the post-import work; `applied` (when given) and then
+    // availabilityRefreshed() follow. Answers for a replaced session, or a
+    // clip pointed at another file meanwhile, are dropped.
+    void refreshAvailability(std::function<void()> applied = {});
     // Cancels every import and the recording-date probe, which then end
     // without touching the store. The poster prewarm is left running.
     void cancelImports();
@@ -151,7 +151,7 @@ private:
     QThreadPool m_walkPool;
     QThreadPool m_probePool;
     RunningImports m_tasks;
-    AvailabilityCheck m_availability{m_editor, m_walkPool, *this};
+    AvailabilityCheck m_availability{m_editor, m_walkPool, *this, [this](const QUrl &url) { return m_probe(url, nullptr); }};
     RecordingDateProbe m_dates;
     PosterPrewarm m_prewarm;
 };

@@ -127,7 +127,7 @@ public:
     void setSessionSaveError(const std::optional<QString> &error);
 
     // The folder the user last imported as a whole; saved in the session.
-    const std::optional<QUrl> &sourceFolderURL() const { return m_sourceFolderURL; }
+    const std::optional<QUrl> &sourceFolderURL() const override { return m_sourceFolderURL; }
     void setSourceFolderURL(const std::optional<QUrl> &url) override;
 
     // ---- Plain view state -----------------------------------------------
@@ -271,8 +271,10 @@ public:
     // The import tasks, the recording-date probe and the poster prewarm.
     ClipImporter *importer() const { return m_importer; }
 
-    // Asks the window for its open panel; the choice comes to addChosenURLs().
+    // Asks the window for its open panel; the window imports the choice.
     void showImportPanel() { Q_EMIT importPanelRequested(); }
+    // Folders and files chosen together: each folder and each video file an
+    // import of its own, other files skipped.
     void addChosenURLs(const QList<QUrl> &chosen);
     void addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files);
     // Called by every import task once when it ends.
@@ -287,9 +289,10 @@ public:
 
     // The clips whose files are offline, in store order.
     QList<Clip> offlineClips() const;
-    // Asks off the GUI thread which clips' files are there; the importer's
-    // availabilityRefreshed() follows once the answer is applied.
-    void refreshAvailability();
+    // Asks off the GUI thread which clips' files are there; `applied` (when
+    // given) and the importer's availabilityRefreshed() follow once the
+    // answer is in the clips.
+    void refreshAvailability(std::function<void()> applied = {}) override;
     // A read of the clip's file failed because the file or its disk is gone:
     // the clip is marked offline at once, as the availability check would
     // mark it (published; no undo record, no save, no post-import work).
@@ -299,6 +302,9 @@ public:
     // Reads and applies the saved session in the background (SessionRestorer).
     void restoreSessionAtLaunch(SessionRestorer::MarkerTagName markerTagName, std::function<void(bool restored)> done = {});
     bool isRestoringSession() const { return m_sessionRestorer->isRestoring(); }
+    // Applies the launch restore now, waiting at most waitMs for its read
+    // (a quit); false when it could not.
+    bool finishRestoreNow(int waitMs) { return m_sessionRestorer->finishNow(waitMs); }
     void startNewSession(const QStringList &tags);
 
     // ---- Hand markers and numbering resets (MarkerService) --------------

@@ -80,9 +80,9 @@ QList<Clip> ClipStore::offlineClips() const
 
 // Re-tests every clip's file (off the GUI thread), republishes the clips
 // once and restarts the post-import work. No undo record, no save.
-void ClipStore::refreshAvailability()
+void ClipStore::refreshAvailability(std::function<void()> applied)
 {
-    m_importer->refreshAvailability();
+    m_importer->refreshAvailability(std::move(applied));
 }
 
 void ClipStore::resumeImport(const QList<QUrl> &items)
@@ -116,7 +116,12 @@ std::optional<DomainError> ClipStore::relinkClip(QUuid clipID, QUrl url)
     // Records about the clip would replay its old file's facts.
     purgeUndoHistory({clipID});
     scheduleSessionSave();
-    schedulePostImportWork();
+    // A clip whose import could not read its file is read now (the check
+    // restarts the post-import work once it has).
+    if (m_clips[*index].awaitsProbe())
+        refreshAvailability();
+    else
+        schedulePostImportWork();
     return std::nullopt;
 }
 

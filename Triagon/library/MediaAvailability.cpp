@@ -3,6 +3,7 @@
 #include "library/StandardizedURL.h"
 #include "library/model/VideoExtensions.h"
 #include "media/base/MediaFileGate.h"
+#include "media/base/MediaFileInput.h"
 
 #include <QFile>
 
@@ -13,6 +14,10 @@ bool MediaAvailability::fileExists(const QUrl &url)
 {
     const QString path = url.toLocalFile();
     if (path.isEmpty())
+        return false;
+    // A disk that does not answer (or is gone) answers the same here as to
+    // the readers of the file.
+    if (MediaFileInput::hookError(path) != 0)
         return false;
     struct stat info
     {

@@ -12,7 +12,7 @@
 namespace MediaAvailability {
 
 // True when something exists at the path of the URL; an existing folder
-// counts, a dangling link does not.
+// counts, a dangling link does not. It waits as long as the file's disk does.
 bool fileExists(const QUrl &url);
 
 // True when the path leads to a regular file, through links. Pipes, sockets

@@ -255,16 +255,10 @@ std::optional<std::pair<SessionData, QList<Clip>>> SessionPersistence::read(std:
     if (!data)
         return unreadable(decodeError);
 
+    // No clip's file is looked at: a disk that stalls would hold the whole
+    // session back. Which files are there is asked once it shows.
     QList<Clip> restored = data->clips;
     renewTakenIds(restored);
-    qsizetype onDisk = 0;
-    for (Clip &clip : restored) {
-        clip.isMissing = !QFileInfo::exists(clip.path());
-        if (!clip.isMissing)
-            ++onDisk;
-    }
-    qCInfo(sessionLogger, "Restoring session: %lld saved, %lld still on disk", static_cast<long long>(data->clips.size()),
-           static_cast<long long>(onDisk));
     return std::make_pair(std::move(*data), std::move(restored));
 }
 

@@ -41,7 +41,7 @@ public:
     // error's text; logs only success.
     static bool write(const SessionData &data, QString *errorText = nullptr);
     // Reads and decodes the session file; runs on any thread. Returns the
-    // record and its clips with isMissing set from the disk, or no value when
+    // record and its clips (none of their files looked at), or no value when
     // there is no usable file. A file that cannot be read or decoded is moved
     // aside (see unreadablePaths) so that the next save does not overwrite the
     // user's decisions, and `problem` (when given) says why and where it was

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 class ClipEditor;
 
@@ -29,10 +30,18 @@ public:
 
     // Reads the session file in the background and applies it, unless a new
     // session was started meanwhile; then calls done with true when a
-    // session was read and applied. Returns at once.
+    // session was read and applied. Returns at once. The clips show as soon
+    // as the file is read (it lies on the data disk); which of their files
+    // are there is asked afterwards, off the GUI thread, however long their
+    // disks take. Clips and imports added while the file was read join the
+    // restored session after its own clips.
     void restoreSessionAtLaunch(MarkerTagName markerTagName, std::function<void(bool restored)> done);
     // True from the start of a restore until its result is applied or dropped.
     bool isRestoring() const { return m_restoring; }
+    // Applies the restore now (the event loop may not run again: a quit),
+    // waiting at most waitMs for the file's read. False when the read did
+    // not end in time or no restore is under way.
+    bool finishNow(int waitMs);
 
     // Empties the session with the given tags as its catalog and removes the session file.
     void startNewSession(const QStringList &tags);
@@ -51,6 +60,15 @@ Q_SIGNALS:
     void restoreFinished(bool restored);
 
 private:
+    struct Read;
+    // Applies (or drops) the read result, once; then asks which of the
+    // restored clips' files are there, when `checkFiles`.
+    void land(bool checkFiles);
+
     ClipEditor &m_editor;
     bool m_restoring = false;
+    std::shared_ptr<Read> m_read;
+    MarkerTagName m_markerTagName;
+    std::function<void(bool restored)> m_done;
+    QUuid m_generation;
 };

@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QTimer>
+#include <QCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -166,6 +167,7 @@ ContentView::ContentView(ClipStore &store, AppSettings &settings, TourManager &t
     connect(whatsNew, &WhatsNewPresenter::sheetClosed, this, &ContentView::returnKeyboardFocus);
 
     m_intake->setImportPanel(m_panel);
+    m_intake->setNotOpenedReport([this](const QList<NotOpenedItem> &items) { m_sheets->reportNotOpened(items); });
     m_lastClipCount = m_store.clips().size();
     watchTopLevelWindow();
     updateTint();
@@ -379,17 +381,33 @@ void ContentView::dragMoveEvent(QDragMoveEvent *event)
 void ContentView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     setDragTargeted(false);
+    endHoverLeftByDrag();
     QWidget::dragLeaveEvent(event);
 }
 
 void ContentView::dropEvent(QDropEvent *event)
 {
     setDragTargeted(false);
+    endHoverLeftByDrag();
     const QMimeData *mime = event->mimeData();
     if (mime && mime->hasUrls())
         importDroppedURLs(mime->urls());
     // Accepted whatever the items turn out to be.
     event->acceptProposedAction();
+}
+
+void ContentView::endHoverLeftByDrag()
+{
+    const QPoint pointer = QCursor::pos();
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (!widget->testAttribute(Qt::WA_UnderMouse) || widget->rect().contains(widget->mapFromGlobal(pointer)))
+            continue;
+        // As Qt ends a hover when the pointer leaves: the flag, then the event.
+        widget->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &leave);
+        widget->update();
+    }
 }
 
 void ContentView::importDroppedURLs(const QList<QUrl> &urls)

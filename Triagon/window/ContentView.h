@@ -152,6 +152,10 @@ private:
     // One dropped item: resolved off the window's event, handed on after one
     // trip through the event loop.
     void setDragTargeted(bool targeted);
+    // A drag from another application brings the window no pointer
+    // crossings: a control it passed may still show itself under the
+    // pointer. At the drag's end each one the pointer is not on lets go.
+    void endHoverLeftByDrag();
 
     void updateLayout();
     void updateTint();

@@ -1,8 +1,11 @@
 #include "window/FileAndFolderDialog.h"
 
+#include "library/DiskQuestion.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -14,7 +17,7 @@
 
 #include <algorithm>
 
-FileAndFolderDialog::FileAndFolderDialog(QWidget *parent) : QFileDialog(parent)
+FileAndFolderDialog::FileAndFolderDialog(QWidget *parent) : QFileDialog(parent, QString(), QDir::homePath())
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFiles);
@@ -90,19 +93,62 @@ void FileAndFolderDialog::accept()
     // the "Add" button chooses a folder.
     const QObject *origin = sender();
     const bool byEnter = qobject_cast<const QLineEdit *>(origin) || qobject_cast<const QAbstractItemView *>(origin);
-    if (byEnter && opensSelectedFolder())
+    checkChoice(byEnter);
+}
+
+void FileAndFolderDialog::checkChoice(bool byEnter)
+{
+    QStringList paths;
+    for (const QUrl &url : selectedUrls())
+        paths.append(url.toLocalFile());
+    if (paths.isEmpty())
         return;
-    const QList<QUrl> urls = selectedUrls();
-    if (urls.isEmpty())
-        return;
-    QList<QUrl> chosen;
-    for (const QUrl &url : urls) {
-        const QString path = url.toLocalFile();
-        if (path.isEmpty() || !QFileInfo::exists(path)) {
-            // A typed name that names nothing: let the user correct it.
+    // Whether the names are there and which are folders asks their disks,
+    // which may stall: off the window's thread. The dialog stays usable
+    // meanwhile; only the answer to the latest choice counts.
+    const quint64 choice = m_awaitedChoice = ++m_lastChoice;
+    DiskQuestion::ask<QList<ChosenPath>>(
+        this,
+        [paths] {
+            QList<ChosenPath> facts;
+            for (const QString &path : paths) {
+                const QFileInfo info(path);
+                facts.append({path.isEmpty() ? QString() : info.absoluteFilePath(), !path.isEmpty() && info.exists(), info.isDir()});
+            }
+            return facts;
+        },
+        [this, choice, byEnter](const QList<ChosenPath> &facts) {
+            // A later choice replaced it, or the dialog was closed meanwhile.
+            if (choice != m_awaitedChoice)
+                return;
+            m_awaitedChoice = 0;
+            if (isVisible())
+                finishChoice(byEnter, facts);
+        });
+}
+
+void FileAndFolderDialog::finishChoice(bool byEnter, const QList<ChosenPath> &facts)
+{
+    const bool holdsFolder = std::any_of(facts.cbegin(), facts.cend(), [](const ChosenPath &path) { return path.isFolder; });
+    if (byEnter && holdsFolder) {
+        // Enter opens one folder in the panel; with several names nothing
+        // happens, since only "Add" chooses a folder.
+        if (facts.size() != 1) {
+            QApplication::beep();
             return;
         }
-        chosen.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        setDirectory(facts.front().absolutePath);
+        if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->clear();
+        Q_EMIT directoryEntered(directory().absolutePath());
+        return;
+    }
+    QList<QUrl> chosen;
+    for (const ChosenPath &path : facts) {
+        // A typed name that names nothing: let the user correct it.
+        if (!path.exists)
+            return;
+        chosen.append(QUrl::fromLocalFile(path.absolutePath));
     }
     m_chosen = chosen;
     QDialog::accept();
@@ -111,43 +157,25 @@ void FileAndFolderDialog::accept()
 bool FileAndFolderDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("fileNameEdit")
-        && opensFolderOnEnter(static_cast<QKeyEvent *>(event)))
+        && takesEnter(static_cast<QKeyEvent *>(event)))
         return true;
     return QFileDialog::eventFilter(watched, event);
 }
 
 void FileAndFolderDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (!opensFolderOnEnter(event))
+    if (!takesEnter(event))
         QFileDialog::keyPressEvent(event);
 }
 
-bool FileAndFolderDialog::opensFolderOnEnter(QKeyEvent *event)
+bool FileAndFolderDialog::takesEnter(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || selectedUrls().isEmpty())
         return false;
-    // Otherwise Enter would press "Add": a typed "/" would import the whole disk.
-    if (!opensSelectedFolder())
-        return false;
+    // Not left to the default button, which would press "Add": a typed "/"
+    // would import the whole disk. A folder is opened, files are chosen.
     event->accept();
-    return true;
-}
-
-bool FileAndFolderDialog::opensSelectedFolder()
-{
-    const QStringList paths = selectedFiles();
-    const bool holdsFolder = std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) { return QFileInfo(path).isDir(); });
-    if (!holdsFolder)
-        return false;
-    if (paths.size() != 1) {
-        QApplication::beep();
-        return true;
-    }
-    const QString folder = QFileInfo(paths.front()).absoluteFilePath();
-    setDirectory(folder);
-    if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        edit->clear();
-    Q_EMIT directoryEntered(directory().absolutePath());
+    checkChoice(true);
     return true;
 }

@@ -28,6 +28,8 @@ public:
 
     // What the user confirmed: existing files and folders, in selection order.
     QList<QUrl> chosenUrls() const { return m_chosen; }
+    // A choice (Enter, "Add") waits for its disks' answer.
+    bool isCheckingChoice() const { return m_awaitedChoice != 0; }
 
 public Q_SLOTS:
     void accept() override;
@@ -37,14 +39,27 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // What the disk said of one chosen name.
+    struct ChosenPath
+    {
+        QString absolutePath;
+        bool exists = false;
+        bool isFolder = false;
+    };
+
     void restorePrompt();
-    // Enter, with the selection holding a folder: handled (true) by opening it.
-    bool opensFolderOnEnter(QKeyEvent *event);
-    // Enter or an activation on a selection that holds folders (true): one
-    // folder is opened in the panel; with several names nothing happens,
-    // since only "Add" chooses a folder. False when the selection holds no folder.
-    bool opensSelectedFolder();
+    // Enter on a selection: taken (true) and handled as a choice by Enter.
+    bool takesEnter(QKeyEvent *event);
+    // Asks the disks about the selection, then finishChoice. By Enter, a
+    // selection that holds a folder opens it in the panel (one folder; with
+    // several names nothing happens, since only "Add" chooses a folder);
+    // otherwise existing names are chosen and the dialog accepts.
+    void checkChoice(bool byEnter);
+    void finishChoice(bool byEnter, const QList<ChosenPath> &facts);
 
     QString m_prompt;
     QList<QUrl> m_chosen;
+    // Choices are numbered; the one whose answer is awaited (0: none).
+    quint64 m_lastChoice = 0;
+    quint64 m_awaitedChoice = 0;
 };

@@ -3,6 +3,7 @@
 #include "app/widgets/WidgetStyle.h"
 #include "library/ClipStore.h"
 #include "app/SymbolCatalog.h"
+#include "window/PanelStartFolder.h"
 #include "window/PathLabel.h"
 #include "window/SheetChrome.h"
 
@@ -109,13 +110,13 @@ QString MissingMediaView::locateMessage(const QString &filename)
 
 std::optional<QUrl> MissingMediaView::runFilePanel(QWidget *parent, const QString &message, const QUrl &original)
 {
-    QFileDialog dialog(parent, message);
+    PanelStartFolder::forgetLastVisited();
+    QFileDialog dialog(parent, message, QDir::homePath());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Start where the file used to be, when that folder is still there.
-    const QString folder = QFileInfo(original.toLocalFile()).absolutePath();
-    dialog.setDirectory(QFileInfo(folder).isDir() ? folder : QDir::homePath());
+    const PanelStartFolder start(dialog, QFileInfo(original.toLocalFile()).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls().constFirst();

@@ -40,6 +40,11 @@ QString NotOpenedItems::reason(const QString &path)
         return noSuchItem();
     if (info.isDir() || hasSupportedVideoExtension(path))
         return QString();
+    return notAVideoFile();
+}
+
+QString NotOpenedItems::notAVideoFile()
+{
     return QStringLiteral("not a folder or a video file Triagon opens (%1)").arg(extensionList().join(QStringLiteral(", ")));
 }
 

@@ -17,6 +17,8 @@ public:
     static QString reason(const QString &path);
     // The reason of a path that names nothing.
     static QString noSuchItem() { return QStringLiteral("no such file or folder"); }
+    // The reason of a file that is no video file Triagon opens.
+    static QString notAVideoFile();
 
     // The alert's line: "2 items were not opened: A001.ts, B002.lrv", the
     // first few names and how many more.

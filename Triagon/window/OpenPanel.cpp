@@ -1,15 +1,15 @@
 #include "window/OpenPanel.h"
 
 #include "window/FileAndFolderDialog.h"
-
-#include <QDir>
+#include "window/PanelStartFolder.h"
 
 std::optional<QList<QUrl>> OpenPanel::run(const QString &message, const QString &prompt)
 {
+    PanelStartFolder::forgetLastVisited();
     FileAndFolderDialog dialog(m_parent);
     dialog.setMessage(message);
     dialog.setPrompt(prompt);
-    dialog.setDirectory(m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory);
+    const PanelStartFolder start(dialog, m_lastDirectory);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     m_lastDirectory = dialog.directory().absolutePath();

@@ -38,18 +38,32 @@ void StoreIntake::importFile(const QUrl &file)
 
 void StoreIntake::importDroppedItems(const QList<QUrl> &items)
 {
+    importChosenItems(items, {});
+}
+
+void StoreIntake::importChosenItems(const QList<QUrl> &items, std::function<void(const QList<NotOpenedItem> &)> notOpened)
+{
     // Which item is a folder is asked off the window's thread: a stat on a
     // stalled disk would freeze the window. Links are followed (a link to a
     // folder is a folder); a path that does not exist counts as a file.
-    m_store.importer()->sortItems(items, this, [this](const ClipImporter::SortedItems &sorted) {
+    m_store.importer()->sortItems(items, this, [this, notOpened = std::move(notOpened)](const ClipImporter::SortedItems &sorted) {
+        QList<NotOpenedItem> skipped;
         for (const auto &[url, isFolder] : sorted) {
             if (isFolder)
                 importFolder(url);
             else if (hasSupportedVideoExtension(url.toLocalFile()))
                 importFile(url);
             else
-                qCInfo(sessionLogger).noquote() << QStringLiteral("Skipped %1: neither a folder nor a video file").arg(url.toLocalFile());
+                skipped.append({url.toLocalFile(), NotOpenedItems::notAVideoFile()});
         }
+        if (skipped.isEmpty())
+            return;
+        if (notOpened) {
+            notOpened(skipped);
+            return;
+        }
+        for (const NotOpenedItem &item : std::as_const(skipped))
+            qCInfo(sessionLogger).noquote() << QStringLiteral("Skipped %1: neither a folder nor a video file").arg(item.path);
     });
 }
 
@@ -116,10 +130,11 @@ void StoreIntake::setImportPanel(ImportPanel *panel)
 
 void StoreIntake::runImportPanel(ImportPanel &panel)
 {
-    // The chosen items reach the store as they are (no importRequested): the
-    // store sorts folders from video files.
+    // Each chosen item is an import of its own, as a dropped one; a file that
+    // is no video file is named as a launch names it, not dropped without a
+    // word.
     if (const std::optional<QList<QUrl>> chosen = panel.run(openPanelMessage(), openPanelPrompt()))
-        m_store.addChosenURLs(*chosen);
+        importChosenItems(*chosen, m_notOpenedReport);
 }
 
 void StoreIntake::restoreSessionAtLaunch(std::function<QString(qint64)> markerTagName, std::function<void(bool)> done)

@@ -44,10 +44,13 @@ public:
     // One dropped or chosen video file (the caller has checked its extension).
     void importFile(const QUrl &file);
     // Shows the open panel and imports what the user chooses, each item on its
-    // own (folders as folders, files with a video extension, others skipped).
+    // own (folders as folders, video files as files); the chosen files it
+    // does not open go to the report of what was not opened.
     void showImportPanel(ImportPanel &panel);
     // Makes `panel` the open panel of the store's own "Add Clips" command.
     void setImportPanel(ImportPanel *panel);
+    // Where the open panel's files that are not opened are named, with why.
+    void setNotOpenedReport(std::function<void(const QList<NotOpenedItem> &)> report) { m_notOpenedReport = std::move(report); }
 
     // Reads the session file in the background and applies it to the store;
     // `done` runs on the main thread with true when a session was restored
@@ -68,6 +71,10 @@ Q_SIGNALS:
 
 private:
     void addURLs(const std::optional<QUrl> &folder, const QList<QUrl> &files);
+    // Dropped or chosen items: each folder and each video file an import of
+    // its own; the other files go to `notOpened` (with why), or to the log
+    // when there is none.
+    void importChosenItems(const QList<QUrl> &items, std::function<void(const QList<NotOpenedItem> &)> notOpened);
     // Imports the sorted launched items whose reasons say the import opens
     // them (a folder has none to ask) and returns the others.
     QList<NotOpenedItem> importSortedLaunchItems(const QList<std::pair<QUrl, bool>> &sorted, const QStringList &fileReasons);
@@ -75,4 +82,5 @@ private:
 
     ClipStore &m_store;
     ImportPanel *m_panel = nullptr;
+    std::function<void(const QList<NotOpenedItem> &)> m_notOpenedReport;
 };

@@ -1,5 +1,6 @@
 #include "window/WindowSheets.h"
 
+#include "app/Loggers.h"
 #include "audiotriage/ui/AudioTriageView.h"
 #include "library/ClipStore.h"
 #include "markers/ui/MarkerDetectView.h"
@@ -164,6 +165,12 @@ SheetPresenter::Alert WindowSheets::notOpenedContent() const
 
 void WindowSheets::reportNotOpened(const QList<NotOpenedItem> &items)
 {
+    if (!items.isEmpty()) {
+        QStringList paths;
+        for (const NotOpenedItem &item : items)
+            paths.append(item.path);
+        qCInfo(sessionLogger).noquote() << QStringLiteral("Not opened: %1").arg(paths.join(QStringLiteral(", ")));
+    }
     for (const NotOpenedItem &item : items) {
         const auto named = std::find_if(m_notOpened.begin(), m_notOpened.end(),
                                         [&](const NotOpenedItem &listed) { return listed.path == item.path; });

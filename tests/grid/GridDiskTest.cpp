@@ -6,6 +6,7 @@
 #include "GridTestSupport.h"
 
 #include "media/base/DetachedThreads.h"
+#include "media/playback/ScrubPlayerPool.h"
 #include "media/playback/ShuttleController.h"
 #include "media/playback/VideoPlayer.h"
 #include "media/posters/ThumbnailGenerator.h"
@@ -89,5 +90,63 @@ TEST(GridDisk, AClipWhoseDiskIsPulledOutUnderItsPlayerGoesOfflineAtOnceWithItsDe
     ASSERT_NE(alert, nullptr);
     alert->close();
     f.grid->closeExpandedClip();
+    EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+}
+
+// Cards tell what the player tells: a poster waiting in line behind decodes
+// whose reads the disk holds says that it waits, and so does the keyboard
+// shuttle on a card while its reads are held (claiming no speed); once the
+// disk answers the shuttle plays on from the frame where it stood, without
+// jumping ahead by the stall.
+TEST(GridDisk, CardsSayTheyWaitForTheDiskAsThePlayerDoesAndTheShuttleDoesNotJump)
+{
+    ShuttleController::carriedSpeedIndex.reset();
+    DiskFootage footage;
+    QList<Clip> clips{probedClip(footage.path)};
+    for (int i = 1; i <= ThumbnailGenerator::decodeSlots; ++i)
+        clips << probedClip(TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), footage.dir.path(), QStringLiteral("c%1.mp4").arg(i)));
+    {
+        // Decodes that keep their slots while the disk holds their reads:
+        // one poster more than there are slots waits in line behind them.
+        ThumbnailGenerator generator(&ThumbnailGenerator::decodePoster);
+        footage.disk.stall();
+        GridFixture f(clips, GridEngines{&generator, nullptr, nullptr, nullptr});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return footage.disk.stalledCalls() == ThumbnailGenerator::decodeSlots; }, guardMs));
+        for (int i = 0; i < clips.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(f.card(i), nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f.card(i)->isPosterWaitingOnDisk(); }, guardMs));
+        }
+        footage.disk.answer();
+        for (int i = 0; i < clips.size(); ++i) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !f.card(i)->posterImage().isNull(); }, guardMs));
+            EXPECT_FALSE(f.card(i)->isPosterWaitingOnDisk());
+        }
+    }
+
+    {
+        ScrubPlayerPool pool;
+        GridFixture f({clips.first()}, GridEngines{nullptr, &pool, nullptr, nullptr});
+        ASSERT_EQ(f.grid->gridScrubClipID(), clips.first().id);
+        std::shared_ptr<VideoPlayer> player = f.grid->gridScrubPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_L, QStringLiteral("l")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentFrameTime() >= 0.3; }, guardMs));
+        footage.disk.stall();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.card(0)->isShuttleWaitingOnDisk(); }, guardMs));
+        EXPECT_EQ(f.grid->gridShuttle()->playbackDirection(), 1); // still playing, as far as the user asked
+        const double stoodAt = player->currentFrameTime();
+        QTest::qWait(2000); // the disk holds the reads a while longer
+        EXPECT_EQ(player->currentFrameTime(), stoodAt);
+        QList<double> shown{stoodAt};
+        QObject::connect(player.get(), &VideoPlayer::frameReady, f.grid.get(), [&] { shown << player->currentFrameTime(); });
+        footage.disk.answer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() > 15 || player->rate() == 0; }, guardMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.card(0)->isShuttleWaitingOnDisk(); }, guardMs));
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            EXPECT_LT(shown[i] - shown[i - 1], 1.0) << "jumped from " << shown[i - 1] << " to " << shown[i];
+        f.grid->stopGridScrub();
+        EXPECT_FALSE(player->isWaitingForDisk());
+    }
     EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
 }

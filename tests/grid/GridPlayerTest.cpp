@@ -70,6 +70,8 @@ TEST(GridPlayer, ReturnOpensThePlayerOverTheDimmedGridAndEscapeGivesTheKeysBack)
     EXPECT_EQ(QApplication::focusWidget(), view);
     // Tab does not take the keys away to the grid behind the panel.
     QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), view);
     // Keys the player leaves (Up) reach the grid, which leaves them too.
     EXPECT_FALSE(pressKey(view, Qt::Key_Up));
@@ -313,5 +315,49 @@ TEST(GridPlayer, ASpeedCarriedToAClipWhoseFileIsGoneStartsNoOtherClip)
     ASSERT_TRUE(waitForPlayer(third));
     EXPECT_FALSE(third->shuttle()->isPlaying());
     EXPECT_EQ(third->player()->rate(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A card's commands without the pointer: the Menu key and Shift+F10 open the
+// menu of the keyboard's card at the card, and Tab goes round the full
+// player's buttons, the folder button among them, and back to the panel.
+TEST(GridPlayer, TheMenuKeyOpensTheCardsMenuAtTheCardAndTabReachesThePlayersButtons)
+{
+    ScrubPlayerPool pool;
+    GridFixture f(counterClips(3), GridEngines{nullptr, &pool, nullptr, nullptr});
+    f.grid->activateWindow();
+    f.grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000));
+    pressKey(f.grid.get(), Qt::Key_Right);
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        EXPECT_TRUE(pressKey(f.grid.get(), key, QString(), modifiers));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->accessibleName(), f.clip(1).filename);
+        EXPECT_TRUE(QRect(f.card(1)->mapToGlobal(QPoint(0, 0)), f.card(1)->size()).contains(menu->pos()));
+        menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000)); // back from the menu
+    }
+    EXPECT_FALSE(pressKey(f.grid.get(), Qt::Key_F10));
+
+    f.grid->activateWindow(); // the offscreen platform leaves no window active after a popup
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.grid.get()));
+    EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_Return));
+    PlayerView *view = f.grid->playerView();
+    ASSERT_TRUE(waitForPlayer(view));
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QStringList reached;
+    for (int i = 0; i < 20 && (i == 0 || QApplication::focusWidget() != view); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(QApplication::focusWidget() == view || view->isAncestorOf(QApplication::focusWidget()));
+        reached << QApplication::focusWidget()->accessibleName();
+    }
+    EXPECT_EQ(reached.first(), QStringLiteral("Show in File Manager"));
+    EXPECT_TRUE(reached.contains(QStringLiteral("Play")));
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    // A button with the keys leaves the arrows to the player: the next clip.
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(f.grid->expandedClip()->id, f.clip(2).id);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -366,3 +366,43 @@ TEST(GridScrolling, AClipAskedForByTheWindowOpensUnlessItIsOfflineAndEveryReques
     ASSERT_TRUE(f.grid->expandedClip().has_value());
     EXPECT_EQ(f.grid->expandedClip()->id, stranger.id);
 }
+
+// An import's batches whose names sort before the cards shown leave the card
+// the user works on in its row on the screen (its column follows the flow):
+// the selected one in view, else the one under the pointer.
+TEST(GridScrolling, CardsArrivingAboveLeaveTheCardTheUserWorksOnInItsPlace)
+{
+    QList<Clip> clips;
+    for (int i = 0; i < 6000; ++i)
+        clips << testClip(QStringLiteral("m%1.mov").arg(i, 5, 10, QLatin1Char('0')));
+    GridFixture f(clips, {}, QSize(900, 600));
+    const QUuid selected = f.clip(3000).id;
+    f.store->setSelectedClipIDs({selected});
+    f.grid->scrollToClip(selected);
+    QCoreApplication::processEvents();
+    ASSERT_NE(f.card(selected), nullptr);
+    const int place = f.card(selected)->geometry().top();
+    int added = 0;
+    const auto addBatch = [&] {
+        QList<Clip> batch;
+        for (int i = 0; i < 500; ++i, ++added)
+            batch << testClip(QStringLiteral("a%1.mov").arg(added, 5, 10, QLatin1Char('0')));
+        f.store->appendClips(batch);
+        QCoreApplication::processEvents();
+    };
+    for (int batch = 0; batch < 4; ++batch) {
+        addBatch();
+        ASSERT_NE(f.card(selected), nullptr);
+        EXPECT_EQ(f.card(selected)->geometry().top(), place) << batch;
+    }
+    // Nothing selected: the card under the pointer stays under it.
+    f.store->setSelectedClipIDs({});
+    ClipThumbnailView *pointed = f.card(f.clip(2996).id); // a row above the selected card
+    ASSERT_NE(pointed, nullptr);
+    ASSERT_TRUE(f.grid->viewport()->rect().contains(pointed->geometry().center()));
+    sendEnter(pointed, pointed->posterRect().center());
+    const int pointedPlace = pointed->geometry().top();
+    addBatch();
+    ASSERT_NE(f.card(pointed->clip().id), nullptr);
+    EXPECT_EQ(f.card(pointed->clip().id)->geometry().top(), pointedPlace);
+}

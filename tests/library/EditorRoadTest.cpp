@@ -57,9 +57,11 @@ TEST(EditorRoad, ARestoreReplacesTheSessionStepByStep)
     restorer.restoreSessionAtLaunch([](qint64) { return QStringLiteral("Banger"); }, [&](bool done) { restored = done; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return restored.has_value(); }, 30000));
     EXPECT_EQ(restored, true);
+    // The clips are set first; which files are there is asked after (the
+    // post-import work follows that answer).
     EXPECT_EQ(editor.calls,
               (QStringList{"rebuildLoadedURLs", "disableSaving", "clearUndoHistory", "setClips", "setLoadedURLs", "setSourceFolderURL",
-                           "setAvailableTags", "setFolderOrganization", "setGridColumns", "schedulePostImportWork", "enableSaving"}));
+                           "setAvailableTags", "setFolderOrganization", "setGridColumns", "refreshAvailability", "enableSaving"}));
     EXPECT_EQ(editor.clips().size(), 2);
     EXPECT_EQ(editor.loadedURLs().size(), 2);
     QFile::remove(ClipStore::sessionFilePath());

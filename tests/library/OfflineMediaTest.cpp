@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 #include "support/ImportTakes.h"
+#include "support/StallingDisk.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
 using namespace StoreTest;
@@ -139,4 +141,52 @@ TEST_F(OfflineMedia, RelinkRefusesWhatCannotBeTheClipsFile)
     store.setClips(clips);
     EXPECT_EQ(store.relinkClip(firstID, QUrl::fromLocalFile(larger)), std::nullopt);
     EXPECT_EQ(clipWith(firstID).url, QUrl::fromLocalFile(larger));
+}
+
+// A file that its import could not read (its disk pulled, or the file not
+// there) is an offline clip with no facts, never a 0-second one; once its
+// file answers (Check Again, or a relink in Locate Offline Files) it is
+// probed and takes its facts.
+TEST(OfflineMediaProbe, AFileTheImportCouldNotReadIsOfflineUntilItAnswersAndIsProbedThen)
+{
+    QTemporaryDir dir;
+    const QStringList takes = makeTakes(dir.path(), 2);
+    const QString gone = dir.filePath(QStringLiteral("gone.mkv"));
+    ClipStore store;
+    const auto clipAt = [&](qsizetype i) { return store.clips().value(i); };
+    {
+        StallingDisk disk(dir.path());
+        disk.fail(ENOTCONN);
+        store.addURLs(std::nullopt, {QUrl::fromLocalFile(takes[0]), QUrl::fromLocalFile(takes[1]), QUrl::fromLocalFile(gone)});
+        ASSERT_TRUE(waitUntilIdle(store));
+        ASSERT_EQ(store.clips().size(), 3);
+        for (const Clip &clip : store.clips()) {
+            EXPECT_TRUE(clip.isMissing) << qPrintable(clip.filename);
+            EXPECT_TRUE(clip.awaitsProbe()) << qPrintable(clip.filename);
+        }
+        // Checked again while the disk is still gone: nothing changes.
+        ASSERT_TRUE(refreshAvailabilityAndWait(store));
+        EXPECT_EQ(store.offlineClips().size(), 3);
+        EXPECT_TRUE(clipAt(0).awaitsProbe());
+    }
+
+    // The disk is back: the files that answer are probed.
+    ASSERT_TRUE(refreshAvailabilityAndWait(store));
+    for (qsizetype i : {0, 1}) {
+        EXPECT_FALSE(clipAt(i).isMissing);
+        EXPECT_GT(clipAt(i).duration, 0);
+        EXPECT_EQ(clipAt(i).fileSize, QFileInfo(takes[i]).size());
+        EXPECT_FALSE(clipAt(i).codec.isEmpty());
+        EXPECT_GT(clipAt(i).width, 0);
+    }
+    EXPECT_TRUE(clipAt(2).isMissing);
+    EXPECT_TRUE(store.isSessionSaveScheduled()) << "the facts read are saved";
+
+    // The missing file found elsewhere: the relink reads it.
+    const QString found = TestMedia::copyTo(QStringLiteral("clip.mkv"), dir.path(), QStringLiteral("found.mkv"));
+    EXPECT_EQ(store.relinkClip(clipAt(2).id, QUrl::fromLocalFile(found)), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clipAt(2).awaitsProbe(); }, 10000));
+    EXPECT_FALSE(clipAt(2).isMissing);
+    EXPECT_EQ(clipAt(2).fileSize, QFileInfo(found).size());
+    EXPECT_EQ(clipAt(2).filename, QStringLiteral("gone.mkv"));
 }

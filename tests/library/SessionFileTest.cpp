@@ -108,14 +108,11 @@ TEST_F(SessionFile, SaveAndReadBackTheWholeSession)
     EXPECT_EQ(data.sourceFolderURL, std::optional<QUrl>(QUrl::fromLocalFile(media.path())));
     const QList<Clip> &clips = read->second;
     ASSERT_EQ(clips.size(), 2);
-    EXPECT_FALSE(clips[0].isMissing);
-    EXPECT_TRUE(clips[1].isMissing);
-    Clip expectedOffline = offline;
-    expectedOffline.isMissing = true;
+    // The read looks at no clip's file: which are there is asked after it.
     EXPECT_EQ(clips[0], onDisk);
-    EXPECT_EQ(clips[1], expectedOffline);
+    EXPECT_EQ(clips[1], offline);
+    EXPECT_FALSE(clips[1].isMissing);
     EXPECT_EQ(clips[0].recordingDateChecked, std::optional<bool>(false));
-    EXPECT_TRUE(log.messagesOf(QtInfoMsg).contains(QStringLiteral("Restoring session: 2 saved, 1 still on disk")));
 }
 
 TEST_F(SessionFile, OptionalSourceFolderAndRequiredKeys)

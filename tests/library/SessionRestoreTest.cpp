@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "library/ClipImporter.h"
 #include "support/TestMedia.h"
 #include "markers/MarkerDetector.h"
 
@@ -50,13 +51,18 @@ protected:
         data.savedAt = QDateTime::currentDateTimeUtc();
         return data;
     }
-    // Restores and waits for the answer.
+    // Restores and waits for the answer and, for a restored session, for
+    // the check of which files are there.
     static std::optional<bool> restore(ClipStore &store)
     {
         std::optional<bool> result;
+        bool checked = false;
+        const QMetaObject::Connection check = QObject::connect(store.importer(), &ClipImporter::availabilityRefreshed,
+                                                               [&checked] { checked = true; });
         store.restoreSessionAtLaunch(markerTagName, [&](bool restored) { result = restored; });
-        if (!QTest::qWaitFor([&] { return result.has_value(); }, 30000))
+        if (!QTest::qWaitFor([&] { return result.has_value() && (checked || !*result); }, 30000))
             ADD_FAILURE() << "the restore never ended";
+        QObject::disconnect(check);
         return result;
     }
 };

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <memory>
+
 // Copies of one small generated clip, named take1 ... takeN.
 inline QStringList makeTakes(const QString &folder, int count, const QString &media = QStringLiteral("clip.mkv"))
 {
@@ -24,14 +26,11 @@ inline bool waitUntilIdle(ClipStore &store, int timeoutMs = 60000)
 }
 
 // Runs the store's availability check (off the GUI thread) and waits until
-// its answer is applied.
+// this check's own answer is applied: a check already under way (the one a
+// restore starts, say) may answer first with what the files were before.
 inline bool refreshAvailabilityAndWait(ClipStore &store, int timeoutMs = 10000)
 {
-    bool refreshed = false;
-    const QMetaObject::Connection done = QObject::connect(store.importer(), &ClipImporter::availabilityRefreshed,
-                                                          [&refreshed] { refreshed = true; });
-    store.refreshAvailability();
-    const bool answered = QTest::qWaitFor([&] { return refreshed; }, timeoutMs);
-    QObject::disconnect(done);
-    return answered;
+    auto refreshed = std::make_shared<bool>(false);
+    store.refreshAvailability([refreshed] { *refreshed = true; });
+    return QTest::qWaitFor([&] { return *refreshed; }, timeoutMs);
 }

@@ -37,7 +37,12 @@ public:
         calls.append(QStringLiteral("setAvailableTags"));
         m_tags = tags;
     }
-    void setSourceFolderURL(const std::optional<QUrl> &) override { calls.append(QStringLiteral("setSourceFolderURL")); }
+    const std::optional<QUrl> &sourceFolderURL() const override { return m_sourceFolder; }
+    void setSourceFolderURL(const std::optional<QUrl> &url) override
+    {
+        calls.append(QStringLiteral("setSourceFolderURL"));
+        m_sourceFolder = url;
+    }
 
     void setLoading(bool) override { calls.append(QStringLiteral("setLoading")); }
     void setLoadingProgress(double) override { calls.append(QStringLiteral("setLoadingProgress")); }
@@ -64,6 +69,7 @@ public:
         if (!items.isEmpty())
             calls.append(QStringLiteral("resumeImport"));
     }
+    void refreshAvailability(std::function<void()>) override { calls.append(QStringLiteral("refreshAvailability")); }
 
     void registerUndo(const UndoAction &action) override
     {
@@ -123,6 +129,7 @@ public:
 private:
     QList<Clip> m_clips;
     QStringList m_tags;
+    std::optional<QUrl> m_sourceFolder;
     QList<NumberingReset> m_resets;
     QHash<QUuid, MarkerMetrics> m_metrics;
     QSet<QUrl> m_loaded;

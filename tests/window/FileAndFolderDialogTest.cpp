@@ -26,6 +26,13 @@ QPushButton *confirmButton(FileAndFolderDialog &dialog)
     return box ? box->button(QDialogButtonBox::Open) : nullptr;
 }
 
+// A choice asks its disks off the window's thread: its answer comes through
+// the event loop.
+void waitForAnswer(FileAndFolderDialog &dialog)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isCheckingChoice(); }, 30000));
+}
+
 } // namespace
 
 // The trap of QFileDialog: in its files mode a selected folder is entered
@@ -52,6 +59,7 @@ TEST(FileAndFolderDialog, AcceptsFoldersAndFilesChosenTogether)
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled() && button->text() == QStringLiteral("Add"); }, 30000));
     EXPECT_EQ(button->text(), QStringLiteral("Add"));
     QTest::mouseClick(button, Qt::LeftButton);
+    waitForAnswer(dialog);
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const QList<QUrl> chosen = dialog.chosenUrls();
@@ -96,6 +104,7 @@ TEST(FileAndFolderDialog, ASingleFolderIsChosenNotEntered)
     // QFileDialog would relabel the button "Open" for a folder.
     EXPECT_EQ(button->text(), QStringLiteral("Add"));
     QTest::mouseClick(button, Qt::LeftButton);
+    waitForAnswer(dialog);
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(dialog.chosenUrls().size(), 1);
@@ -113,6 +122,7 @@ TEST(FileAndFolderDialog, ANameThatDoesNotExistKeepsTheDialogOpen)
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("nothing-here.mov"));
     dialog.accept();
+    waitForAnswer(dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.chosenUrls().isEmpty());
 }
@@ -148,6 +158,7 @@ TEST(FileAndFolderDialog, EnterOnATypedFolderOpensItAndOnlyAddChoosesIt)
     // The whole path of a folder, then Enter.
     edit->setText(root.filePath(QStringLiteral("Day1")));
     QTest::keyClick(edit, Qt::Key_Return);
+    waitForAnswer(dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.chosenUrls().isEmpty());
@@ -157,6 +168,7 @@ TEST(FileAndFolderDialog, EnterOnATypedFolderOpensItAndOnlyAddChoosesIt)
     // The root of the disk: opened, not walked.
     edit->setText(QStringLiteral("/"));
     QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    waitForAnswer(dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.chosenUrls().isEmpty());
     EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QStringLiteral("/"));
@@ -165,6 +177,7 @@ TEST(FileAndFolderDialog, EnterOnATypedFolderOpensItAndOnlyAddChoosesIt)
     // only reports its Enter, which QFileDialog turns into accept().
     edit->setText(root.filePath(QStringLiteral("Day1/Card A")));
     Q_EMIT edit->returnPressed();
+    waitForAnswer(dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.chosenUrls().isEmpty());
     EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(root.filePath(QStringLiteral("Day1/Card A"))).absolutePath());
@@ -174,6 +187,7 @@ TEST(FileAndFolderDialog, EnterOnATypedFolderOpensItAndOnlyAddChoosesIt)
     dialog.setDirectory(root.filePath(QStringLiteral("Day1")));
     edit->setText(QStringLiteral("\"Card A\" \"B002.mov\""));
     QTest::keyClick(edit, Qt::Key_Return);
+    waitForAnswer(dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.chosenUrls().isEmpty());
     EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(root.filePath(QStringLiteral("Day1"))).absolutePath());
@@ -184,6 +198,7 @@ TEST(FileAndFolderDialog, EnterOnATypedFolderOpensItAndOnlyAddChoosesIt)
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 30000));
     QTest::mouseClick(button, Qt::LeftButton);
+    waitForAnswer(dialog);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(dialog.chosenUrls().size(), 1);
     EXPECT_EQ(dialog.chosenUrls()[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("Day1/Card A"))));
@@ -206,6 +221,7 @@ TEST(FileAndFolderDialog, EnterOnATypedFileChoosesIt)
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 30000));
     QTest::keyClick(edit, Qt::Key_Return);
+    waitForAnswer(dialog);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(dialog.chosenUrls().size(), 1);
     EXPECT_EQ(dialog.chosenUrls()[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("B002.mov"))));

@@ -17,6 +17,7 @@
 #include "app/ui/UnixSignalQuit.h"
 #include "app/ui/ApplicationAccessible.h"
 #include "app/ui/VisibleChildrenAccessible.h"
+#include "library/ClipImporter.h"
 #include "library/ClipStore.h"
 #include "media/MediaEngines.h"
 #include "settings/TourManager.h"
@@ -104,6 +105,8 @@ void TriagonApp::runLaunchTask()
             if (self)
                 self->finishLaunch(restored);
         });
+    // Paths named meanwhile join the session being restored.
+    importPendingPaths();
 }
 
 void TriagonApp::finishLaunch(bool restored)
@@ -124,14 +127,16 @@ void TriagonApp::importPaths(const QStringList &paths, const QList<NotOpenedItem
     // shown, not imported.
     m_pendingPaths += withoutReturnedReveals(paths, m_window);
     m_pendingNotOpened += notOpened;
-    if (m_launchFinished)
+    if (m_launchStarted)
         importPendingPaths();
 }
 
 void TriagonApp::importPendingPaths()
 {
-    if (!m_window)
+    if (!m_window || !m_launchStarted)
         return;
+    // The restore takes in what is imported while it reads: the paths need
+    // not wait for it (and are kept by a quit before it lands).
     if (!m_pendingPaths.isEmpty()) {
         QList<QUrl> urls;
         for (const QString &path : std::as_const(m_pendingPaths))
@@ -140,17 +145,15 @@ void TriagonApp::importPendingPaths()
         // The window's intake goes with the window, before this object.
         m_window->contentView()->intake().importLaunchedItems(urls, [this](const QList<NotOpenedItem> &items) { reportNotOpened(items); });
     }
-    reportNotOpened(std::exchange(m_pendingNotOpened, {}));
+    // The alert waits for the session, so that it is read over it.
+    if (m_launchFinished)
+        reportNotOpened(std::exchange(m_pendingNotOpened, {}));
 }
 
 void TriagonApp::reportNotOpened(const QList<NotOpenedItem> &items)
 {
     if (items.isEmpty() || !m_window)
         return;
-    QStringList paths;
-    for (const NotOpenedItem &item : items)
-        paths.append(item.path);
-    qCInfo(sessionLogger).noquote() << QStringLiteral("Not opened: %1").arg(paths.join(QStringLiteral(", ")));
     m_window->contentView()->sheets()->reportNotOpened(items);
 }
 
@@ -190,10 +193,17 @@ void TriagonApp::saveOnTerminate()
     if (m_window)
         m_settings->setMainWindowFrame(m_window->frame());
     if (!m_launchFinished) {
-        // The saved session has not been read yet: the store holds nothing of
-        // it, and saving now would replace it with an empty one.
-        qCInfo(sessionLogger) << "Quit before the saved session was restored; the session file is left as it is";
-        return;
+        // The saved session has not been applied yet: saving the store alone
+        // would replace it. What the user added meanwhile is kept with it,
+        // when its read ends in time; with nothing added the file stays as
+        // it is. Paths named before the launch task ran are taken in first.
+        if (!m_pendingPaths.isEmpty())
+            runLaunchTask();
+        const bool added = !m_store->clips().isEmpty() || !m_store->importer()->unfinishedImport().isEmpty();
+        if (!added || !m_store->finishRestoreNow(restoreWaitOnQuitMs)) {
+            qCInfo(sessionLogger) << "Quit before the saved session was restored; the session file is left as it is";
+            return;
+        }
     }
     RenameTextField::commitAllOpen();
     m_store->saveSessionImmediately();

@@ -35,6 +35,10 @@ class TriagonApp : public QObject
 {
     Q_OBJECT
 public:
+    // The longest a quit waits for the launch restore's read of the session
+    // file, to keep what the user added meanwhile with the saved session.
+    static constexpr int restoreWaitOnQuitMs = 500;
+
     explicit TriagonApp(QObject *parent = nullptr);
     ~TriagonApp() override;
 
@@ -54,10 +58,11 @@ public:
     bool launchRestored() const { return m_launchRestored; }
 
     // Imports folders and video files (absolute paths) as a drop of them on
-    // the window does, once the launch restore has finished: paths given
-    // before that wait for it, so that the restored session does not replace
-    // them. What the launch named but the import does not open
-    // (`notOpened`) is named in the window then, and so is a path that
+    // the window does, once the launch restore has started: paths given
+    // before that wait for it, and the restore takes in those imported while
+    // it reads. What the launch named but the import does not open
+    // (`notOpened`) is named in the window once the restore has finished,
+    // and so is a path that
     // turns out to open nothing once its disk answers. A folder that "Show
     // in File Manager" just gave the desktop's folder handler, coming back
     // from it, is not imported: the window says it could not be shown.
@@ -74,8 +79,9 @@ public:
     int exec();
 
     // The application is quitting: keeps the main window's place and size for
-    // the next run, and saves the session at once unless the launch restore
-    // has not finished yet.
+    // the next run, and saves the session at once. Before the launch restore
+    // has finished, only when something was added meanwhile, and then with
+    // the saved session applied first.
     void saveOnTerminate();
 
     // Applies the appearance setting: Fusion with a fixed palette for Light

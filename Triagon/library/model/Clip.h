@@ -49,6 +49,11 @@ struct Clip
     QString frameRateText() const;
     QString fileSizeText() const;
 
+    // No fact of the file was ever read (its probe could not read it: the
+    // file or its disk was gone): no duration, no size, no codec. Such a
+    // clip is probed once its file answers.
+    bool awaitsProbe() const { return duration == 0 && fileSize == 0 && codec.isEmpty(); }
+
     // The last path component of the file's URL.
     QString urlFileName() const;
     // The local path of the file's URL.

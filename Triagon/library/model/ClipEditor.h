@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 // The edits and reads of a session that the marker and organize services,
@@ -37,6 +38,7 @@ public:
     virtual const QStringList &availableTags() const = 0;
     virtual void setAvailableTags(const QStringList &tags) = 0;
     // The folder the user last imported as a whole.
+    virtual const std::optional<QUrl> &sourceFolderURL() const = 0;
     virtual void setSourceFolderURL(const std::optional<QUrl> &url) = 0;
 
     // ---- Import ------------------------------------------------------------------
@@ -55,6 +57,10 @@ public:
     virtual void cancelPrewarm() = 0;
     // Imports the folders and files an earlier run left unfinished.
     virtual void resumeImport(const QList<QUrl> &items) = 0;
+    // Asks off the GUI thread which clips' files are there and marks the
+    // others offline; `applied` follows on the GUI thread once the answer is
+    // in the clips (never for a session replaced meanwhile).
+    virtual void refreshAvailability(std::function<void()> applied) = 0;
 
     // ---- Undo and the session file ------------------------------------------
     virtual void registerUndo(const UndoAction &action) = 0;

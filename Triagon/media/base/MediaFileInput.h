@@ -45,11 +45,13 @@ public:
     // removes it.
     using CallHook = std::function<int(const QString &path)>;
     static void setCallHook(CallHook hook);
+    // The hook's answer for path (0 without a hook). Other calls on a
+    // clip's file (whether it is there at all) ask it too, so that a test's
+    // disk stands in for every look at the file.
+    static int hookError(const QString &path);
 
 private:
     MediaFileInput() = default;
-    // The hook's answer for path (0 without a hook).
-    static int hookError(const QString &path);
     static int read(void *opaque, uint8_t *buffer, int size);
     static int64_t seek(void *opaque, int64_t offset, int whence);
     // The file's size now, or FFmpeg's error.

@@ -59,6 +59,8 @@ ReadWatch::Call::~Call()
     if (!m_watch)
         return;
     std::lock_guard lock(m_watch->m_mutex);
+    if (const qint64 waited = nowNs() - *m_entry; waited >= qint64(heldCallMs) * 1000000)
+        m_watch->m_heldNs += waited;
     m_watch->m_callsSince.erase(m_entry);
 }
 

@@ -33,6 +33,11 @@ public:
     // is gone (0: none), and the file's path.
     int lostError() const { return m_lostError.load(); }
     QString lostPath() const;
+    // How long, in all, the calls that a disk held (each answered after at
+    // least heldCallMs) have waited: time in which a player's picture stood
+    // still, which its clock does not count as played.
+    static constexpr int heldCallMs = 250;
+    qint64 heldMs() const { return m_heldNs.load() / 1000000; }
 
     // The readers' side. Binds the watch to the calling thread while it lives.
     class Bind
@@ -74,6 +79,7 @@ public:
 private:
     std::atomic_bool m_stopped{false};
     std::atomic_int m_lostError{0};
+    std::atomic<qint64> m_heldNs{0};
     mutable std::mutex m_mutex;
     std::multiset<qint64> m_callsSince; // monotonic nanoseconds at each call's start
     QString m_lostPath;

@@ -262,6 +262,8 @@ bool FFmpegFormat::finishOpening(bool readStreamInfo, QString *error)
         return false;
     }
     findStreams();
+    if (readStreamInfo)
+        placeFirstPicture();
     return setUpKeyframes(false) || reopen(error);
 }
 
@@ -311,6 +313,7 @@ bool FFmpegFormat::finishOpeningForDecoding(QString *error)
         return false;
     }
     findStreams();
+    placeFirstPicture();
     return setUpKeyframes(true) || reopen(error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/container/CuelessIndex.h"
+#include "media/container/FileDecodingNotes.h"
 #include "media/base/FFmpegErrorLog.h"
 #include "media/base/FFmpegPointers.h"
 #include "media/container/KeyframeIndex.h"
@@ -320,6 +321,11 @@ private:
         // Matroska whose segment runs past the end of the file, or whose
         // size is unknown (written live): its end tells where it ends.
         bool cut = false;
+        // MPEG-TS: its pictures are field pairs, a packet per field; the
+        // earliest time of a picture shown from the first keyframe on (an
+        // IDR picture: the leading pictures of another are not shown).
+        bool fieldPairs = false;
+        std::optional<qint64> earliestPicture;
     };
     const PictureFacts &pictureFacts() const;
     PictureFacts indexedPictures() const;
@@ -327,16 +333,21 @@ private:
     // fragments its demuxer reads only as the file plays, the last
     // picture's own duration); none when the copy cannot be read.
     std::optional<PictureFacts> readIndexedPictures() const;
-    double firstPacketsRate() const;
+    FileDecodingNotes::FirstPictures readFirstPictures() const;
+    // MPEG-TS: starts the video stream at its earliest picture.
+    void placeFirstPicture();
     bool segmentRunsPastEnd() const;
     // The duration of a file that states `stated`: the span its pictures
     // have where it holds fewer than that.
     double heldDurationSeconds(double stated) const;
     // Matroska: whether `stated` (seconds from the zero point) ends where
-    // the last cluster's pictures and sound do, no more than a frame or two
-    // past the last of them: a subtitle's or data's block may run on for
-    // minutes, and the segment's stated duration with it. Read from the
-    // file's end once per file.
+    // the last cluster's pictures and sound do: none of them starts at or
+    // past it (a muxer may state the span of the pictures, where the
+    // timeline's end from 0 is meant, so that pictures that start late run
+    // past it), and it lies no more than a frame or two past the last of
+    // them (a subtitle's or data's block may run on for minutes, and the
+    // segment's stated duration with it). Read from the file's end once per
+    // file, unless the muxer's notes of its tracks' ends confirm it.
     bool statedEndHolds(double stated) const;
 
     // Declared before the context so that the reader outlives it.

@@ -27,6 +27,13 @@ constexpr int64_t firstBytesRead = int64_t(4) << 20;
 // The packets read after a seek to the last picture before its own comes
 // (the demuxer hands those of a sample at the same place first).
 constexpr int lastPacketReads = 16;
+// The rounding of the muxer's note of where a track ends (a millisecond).
+constexpr double taggedRounding = 1e-3;
+// How far before FFmpeg's start of an MPEG-TS stream pictures shown first
+// may lie (a group of pictures' leading ones), in seconds; and the part of
+// a picture a length may lie past whole pictures by its time base's rounding.
+constexpr double maxLeadingPictures = 1.0;
+constexpr double wholePictureSlack = 0.01;
 // Matroska's track types of pictures and sound.
 constexpr int matroskaVideo = 1;
 constexpr int matroskaAudio = 2;
@@ -108,6 +115,46 @@ bool listsPastEnd(const AVFormatContext *context, int64_t size)
     return false;
 }
 
+// Interlaced H.264 coded as field pictures (as most 1080i camcorders write
+// it) holds each picture as two packets, one per field, a field's time
+// apart: the picture is the pair, shown at its first field's time for both
+// fields' durations. The parser tells what the packet just read holds
+// (whether it is a field; which one it names not reliably).
+struct FieldPairs
+{
+    bool unpaired = false; // the packet read last was a first field
+    int pairs = 0;
+
+    void add(std::vector<PictureSpacing::Picture> &pictures, PictureSpacing::Picture packet, const AVCodecParserContext *parser)
+    {
+        const bool field = parser
+                           && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD
+                               || parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
+        if (field && unpaired && !pictures.empty()) {
+            pictures.back().duration += packet.duration;
+            unpaired = false;
+            ++pairs;
+            return;
+        }
+        pictures.push_back(packet);
+        unpaired = field;
+    }
+};
+
+// Whether an H.264 packet in start codes (as MPEG-TS carries it) holds an
+// IDR picture: the pictures after it that are shown before it refer to it
+// alone, and its decoder shows them. Those after another keyframe may refer
+// to pictures before it, and are not shown where the file starts there.
+bool holdsIdrPicture(const AVPacket &packet)
+{
+    constexpr int idrPicture = 5;
+    for (int i = 0; i + 3 < packet.size; ++i) {
+        if (packet.data[i] == 0 && packet.data[i + 1] == 0 && packet.data[i + 2] == 1 && (packet.data[i + 3] & 0x1F) == idrPicture)
+            return true;
+    }
+    return false;
+}
+
 // Where the tracks of pictures and sound end on the timeline, in seconds,
 // as the muxer noted for each (FFmpeg and mkvmerge write a DURATION tag of
 // "01:02:03.456000000"); none when none of them has one.
@@ -158,10 +205,13 @@ const FFmpegFormat::PictureFacts &FFmpegFormat::pictureFacts() const
         if (isQuickTime(m_context.get())) {
             facts = indexedPictures();
         } else if (MatroskaClusters::isMatroska(m_context.get())) {
-            facts.rate = firstPacketsRate();
+            facts.rate = readFirstPictures().rate;
             facts.cut = segmentRunsPastEnd();
         } else if (isTransportStream(m_context.get())) {
-            facts.rate = firstPacketsRate();
+            const FileDecodingNotes::FirstPictures first = readFirstPictures();
+            facts.rate = first.rate;
+            facts.fieldPairs = first.fieldPairs;
+            facts.earliestPicture = first.earliest;
         } else {
             facts.rate = statedFrameRate(video);
         }
@@ -240,25 +290,33 @@ std::optional<FFmpegFormat::PictureFacts> FFmpegFormat::readIndexedPictures() co
     return facts;
 }
 
-double FFmpegFormat::firstPacketsRate() const
+FileDecodingNotes::FirstPictures FFmpegFormat::readFirstPictures() const
 {
     // Matroska's cues list keyframes only, and its blocks' stated durations
     // may be anything (1 ms each); MPEG-TS lists nothing: the rate is read
     // from the first packets' times, once for every reader of the file.
     const std::shared_ptr<FileDecodingNotes> notes = m_path.isEmpty() ? nullptr : FileDecodingNotes::forFile(m_path);
     if (notes) {
-        if (const std::optional<double> known = notes->frameRate())
+        if (const std::optional<FileDecodingNotes::FirstPictures> known = notes->firstPictures())
             return *known;
     }
     const AVStream *video = videoStream();
+    FileDecodingNotes::FirstPictures first;
     FFmpegFormat copy = headerCopy();
     AVFormatContext *context = copy.context();
-    if (!context || copy.videoStreamIndex() != m_videoStream)
-        return statedFrameRate(video);
+    if (!context || copy.videoStreamIndex() != m_videoStream) {
+        first.rate = statedFrameRate(video);
+        return first;
+    }
     std::vector<PictureSpacing::Picture> pictures;
+    FieldPairs fields;
+    std::optional<size_t> firstKeyframe;
+    bool leadingShown = false;
     FFmpegPacketPtr packet = makeFFmpegPacket();
     bool ended = false;
-    for (int read = 0; packet && read < firstPacketsRead && int(pictures.size()) < firstPictures; ++read) {
+    // Packets of pictures (each field's of field pairs) are counted.
+    int videoPackets = 0;
+    for (int read = 0; packet && read < firstPacketsRead && videoPackets < firstPictures; ++read) {
         const int result = av_read_frame(context, packet.get());
         if (result == AVERROR(EAGAIN))
             continue;
@@ -267,21 +325,47 @@ double FFmpegFormat::firstPacketsRate() const
             break;
         }
         const qint64 time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD))
-            pictures.push_back({time, std::max<qint64>(0, packet->duration)});
+        if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+            if (!firstKeyframe && (packet->flags & AV_PKT_FLAG_KEY)) {
+                firstKeyframe = pictures.size();
+                leadingShown = video->codecpar->codec_id == AV_CODEC_ID_H264 && holdsIdrPicture(*packet);
+            }
+            fields.add(pictures, {time, std::max<qint64>(0, packet->duration)}, av_stream_get_parser(context->streams[m_videoStream]));
+            ++videoPackets;
+        }
         av_packet_unref(packet.get());
         if (context->pb && avio_tell(context->pb) > firstBytesRead)
             break;
     }
+    for (size_t i = firstKeyframe.value_or(pictures.size()); leadingShown && i < pictures.size(); ++i)
+        first.earliest = std::min(first.earliest.value_or(pictures[i].time), pictures[i].time);
+    first.fieldPairs = fields.pairs > 0;
     // A track whose packets hold no picture has no rate; one whose first
     // stretch holds none keeps what it states.
-    double rate = pictures.empty() && !ended ? statedFrameRate(video) : 0;
+    first.rate = pictures.empty() && !ended ? statedFrameRate(video) : 0;
     if (!pictures.empty())
-        rate = PictureSpacing::measure(std::move(pictures), video->time_base, statedRates(video)).frameRate();
+        first.rate = PictureSpacing::measure(std::move(pictures), video->time_base, statedRates(video)).frameRate();
     // What an interrupted reader saw is not the file's to keep.
     if (notes && !interrupted())
-        notes->setFrameRate(rate);
-    return rate;
+        notes->setFirstPictures(first);
+    return first;
+}
+
+void FFmpegFormat::placeFirstPicture()
+{
+    // FFmpeg starts an MPEG-TS stream at its first packet's time; pictures
+    // that follow the first keyframe, an IDR picture, and are shown before
+    // it (a camera's first group of pictures may open so) start the clip,
+    // its end kept.
+    AVStream *video = videoStream();
+    if (!video || video->start_time == AV_NOPTS_VALUE || !isTransportStream(m_context.get()))
+        return;
+    const std::optional<qint64> earliest = pictureFacts().earliestPicture;
+    if (!earliest || *earliest >= video->start_time || (video->start_time - *earliest) * av_q2d(video->time_base) > maxLeadingPictures)
+        return;
+    if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
+        video->duration += video->start_time - *earliest;
+    video->start_time = *earliest;
 }
 
 bool FFmpegFormat::segmentRunsPastEnd() const
@@ -311,15 +395,18 @@ double FFmpegFormat::heldDurationSeconds(double stated) const
             return 0;
         return stated > *facts.indexedSpan + endSlack(facts.rate) ? *facts.indexedSpan : stated;
     }
-    if (facts.cut) {
-        // Where the pictures the file still holds end, read from its end.
-        if (const std::optional<double> held = scannedDurationSeconds(); held && *held < stated)
-            return *held;
-    } else if (MatroskaClusters::isMatroska(m_context.get()) && !statedEndHolds(stated)) {
-        // The same reading tells where the pictures end.
+    // Where the pictures the file still holds end, read from its end: a
+    // recording stopped early ends before what it states, and pictures
+    // that start late (after the sound's priming) run past a length stated
+    // from the timeline's 0.
+    if (facts.cut || (MatroskaClusters::isMatroska(m_context.get()) && !statedEndHolds(stated))) {
         if (const std::optional<double> held = scannedDurationSeconds())
             return *held;
     }
+    // A picture of two fields lasts both: FFmpeg may end the stream at its
+    // last field's start. Its pictures are whole.
+    if (facts.fieldPairs && facts.rate > 0)
+        return std::ceil(stated * facts.rate - wholePictureSlack) / facts.rate;
     return stated;
 }
 
@@ -337,7 +424,8 @@ bool FFmpegFormat::statedEndHolds(double stated) const
     // Where the muxer's notes of the tracks confirm it, it holds unread.
     const double slack = endSlack(frameRate());
     const std::optional<double> tagged = taggedEnd(m_context.get());
-    if (tagged && std::abs(*tagged - double(startTime()) / AV_TIME_BASE - stated) <= slack)
+    const double taggedLength = tagged ? *tagged - double(startTime()) / AV_TIME_BASE : 0;
+    if (tagged && taggedLength <= stated + taggedRounding && stated <= taggedLength + slack)
         return true;
     // Read where the demuxer stands not, then back: it reads on from there.
     // Only the tracks of pictures and sound count.
@@ -349,7 +437,7 @@ bool FFmpegFormat::statedEndHolds(double stated) const
     if (last) {
         // Every track's times are in the segment's units, as the stream's.
         const double lastStart = toSeconds(last->lastBlock.value_or(last->timestamp), measured);
-        holds = stated <= lastStart + slack;
+        holds = lastStart < stated && stated <= lastStart + slack;
     }
     if (notes && !interrupted())
         notes->setStatedEndHolds(holds);

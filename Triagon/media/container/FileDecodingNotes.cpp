@@ -61,16 +61,16 @@ void FileDecodingNotes::setStatedEndHolds(bool holds)
     m_statedEndHolds = holds;
 }
 
-std::optional<double> FileDecodingNotes::frameRate() const
+std::optional<FileDecodingNotes::FirstPictures> FileDecodingNotes::firstPictures() const
 {
     std::lock_guard lock(m_mutex);
-    return m_frameRate;
+    return m_firstPictures;
 }
 
-void FileDecodingNotes::setFrameRate(double rate)
+void FileDecodingNotes::setFirstPictures(FirstPictures pictures)
 {
     std::lock_guard lock(m_mutex);
-    m_frameRate = rate;
+    m_firstPictures = pictures;
 }
 
 std::optional<FileDecodingNotes::IndexedPictures> FileDecodingNotes::indexedPictures() const

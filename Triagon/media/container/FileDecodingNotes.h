@@ -20,7 +20,8 @@
 //   - whether a Matroska file's stated duration ends where the blocks of
 //     its last cluster do (read from its end once);
 //   - the rate the pictures step at, where only reading packets tells it
-//     (Matroska indexes its keyframes alone);
+//     (Matroska indexes its keyframes alone), and where MPEG-TS's first
+//     pictures lie;
 //   - the rate and span of the pictures an MP4's index lists, where only
 //     reading told them (its fragments read as it plays, the length of its
 //     last picture);
@@ -54,10 +55,19 @@ public:
     std::optional<bool> statedEndHolds() const;
     void setStatedEndHolds(bool holds);
 
-    // The rate the pictures step at (pictures a second, 0 for none), as read
-    // from the file's first packets: none until it was read.
-    std::optional<double> frameRate() const;
-    void setFrameRate(double rate);
+    // What the file's first packets told, once read: the rate the pictures
+    // step at (pictures a second, 0 for none), and whether they are field
+    // pairs, with the earliest time a picture shown from the first keyframe
+    // on has (an MPEG-TS file's pictures that come after the first keyframe
+    // and are shown before it, which FFmpeg's start leaves out).
+    struct FirstPictures
+    {
+        double rate = 0;
+        bool fieldPairs = false;
+        std::optional<qint64> earliest;
+    };
+    std::optional<FirstPictures> firstPictures() const;
+    void setFirstPictures(FirstPictures pictures);
 
     // The rate and span (in seconds) of the pictures a container's index
     // lists, as read: none until it was read.
@@ -75,6 +85,6 @@ private:
     std::optional<int> m_encoderBuild;
     std::optional<std::optional<double>> m_framesEnd;
     std::optional<bool> m_statedEndHolds;
-    std::optional<double> m_frameRate;
+    std::optional<FirstPictures> m_firstPictures;
     std::optional<IndexedPictures> m_indexedPictures;
 };

@@ -3,11 +3,13 @@
 #include "library/model/ClipDisplayTexts.h"
 #include "media/container/FFmpegFormat.h"
 #include "media/base/FFmpegFourCC.h"
+#include "media/base/ReadWatch.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -105,11 +107,21 @@ void readFacts(const FFmpegFormat &format, ProbeResult &result, const std::atomi
 
 ProbeResult MediaProbe::probeClip(const QString &path, const std::atomic_bool *cancelled)
 {
+    // The probe's own watch tells a file that could not be read (gone, or
+    // its disk pulled) from one that holds nothing to show.
+    const auto watch = std::make_shared<ReadWatch>();
     ProbeResult result;
-    result.fileSize = fileSizeOf(path);
-    FFmpegFormat format;
-    if (format.open(path))
-        readFacts(format, result, cancelled);
+    {
+        const ReadWatch::Bind bind(watch);
+        result.fileSize = fileSizeOf(path);
+        FFmpegFormat format;
+        if (format.open(path))
+            readFacts(format, result, cancelled);
+    }
+    if (const int lost = watch->lostError()) {
+        result = ProbeResult{};
+        result.lostError = lost;
+    }
     return result;
 }
 

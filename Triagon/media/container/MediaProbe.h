@@ -10,7 +10,8 @@
 
 // Reads the facts of a video file for its clip card: duration, display size,
 // frame rate, codec, file size and recording date. Never fails and never
-// logs: a file that cannot be read gives zeros and empty texts. Holds no
+// logs: a file that cannot be read gives zeros and empty texts, with the
+// error when the file or its disk was gone (lostError). Holds no
 // state; any number of probes may run at once on any threads.
 class MediaProbe
 {

@@ -19,4 +19,7 @@ struct ProbeResult
     qint64 fileSize = 0;                 // bytes
     std::optional<QDateTime> recordedAt; // from the creation-date metadata, in UTC
     bool recordingDateChecked = true;    // false only when the probe was cancelled before the date
+    // An errno value when the file or its disk was gone while it was read
+    // (ReadWatch::meansGone); nothing else is set then.
+    int lostError = 0;
 };

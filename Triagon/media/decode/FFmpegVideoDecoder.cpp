@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -119,9 +120,17 @@ qint64 FFmpegVideoDecoder::durationOf(const AVFrame *frame) const
     return duration > 0 ? duration : frameDurationTicks();
 }
 
-bool FFmpegVideoDecoder::durationStated(const AVFrame *frame)
+bool FFmpegVideoDecoder::durationStated(const AVFrame *frame) const
 {
-    return packetDuration(frame) > 0;
+    // QuickTime and MP4 state each frame's duration in their sample tables.
+    // Other containers' frames get the common step whatever they last: the
+    // track's default (Matroska's DefaultDuration) or, where the file
+    // states none, one step at the rate that libavformat fills in. A frame
+    // shorter than that step would seem to be on show past the next one's
+    // start until the next frame is decoded.
+    const AVFormatContext *context = m_format.context();
+    const bool perFrame = context && context->iformat && context->iformat->name && std::strstr(context->iformat->name, "mov");
+    return perFrame && packetDuration(frame) > 0;
 }
 
 double FFmpegVideoDecoder::frameTime() const
@@ -163,10 +172,10 @@ qint64 FFmpegVideoDecoder::frameEndTimestamp() const
         return m_pending.timestamp > m_current.timestamp ? m_pending.timestamp : AV_NOPTS_VALUE;
     // At the end of the stream (unless the end is only where decoding was
     // told to stop) the last frame lasts its duration. Before that a frame
-    // ends where the next one starts: a duration the container states is
-    // taken for that once durations were seen to hold; a frame that states
-    // none (WebM blocks without durations) is given one step at the rate,
-    // which in a file whose pictures step unevenly runs into the next frame.
+    // ends where the next one starts: a duration the container states for
+    // the frame itself is taken for that once durations were seen to hold;
+    // the common step (durationStated()) never is, or the frame shown at a
+    // time would depend on whether the next one was decoded yet.
     const bool last = atEnd() && !m_lastDecoded;
     return last || (m_current.endStated && m_durationsHeld && !m_durationOverran) ? m_current.end : AV_NOPTS_VALUE;
 }

@@ -175,12 +175,12 @@ public:
     // Where the current frame stops being on show, once that is known: the
     // next frame's start when the next frame was decoded (backUp()), else
     // the end of its duration for the last frame of the stream and for a
-    // frame whose container states its duration in a stream whose durations
-    // were seen to hold; AV_NOPTS_VALUE otherwise. Durations do not always
-    // hold: a container's (fragmented MP4) may run past the start of the
-    // next frame, and a frame that states none (WebM blocks without
-    // durations) is given one at the nominal rate, which a frame shorter
-    // than the usual step overruns.
+    // frame whose container states its own duration in a stream whose
+    // durations were seen to hold; AV_NOPTS_VALUE otherwise. Durations do
+    // not always hold: a container's (fragmented MP4) may run past the start
+    // of the next frame, and the common step a frame gets where its own is
+    // not stated (Matroska's default duration, WebM blocks without
+    // durations given one at the rate) is overrun by a shorter frame.
     qint64 frameEndTimestamp() const;
     // The timestamp of the frame decoded right before the current one when
     // the two follow each other in the stream (decoded in one run, nothing
@@ -284,8 +284,9 @@ private:
     // decoder then needs a seek before it decodes further.
     bool decodeOnlyNextPacket(QString *error);
     qint64 durationOf(const AVFrame *frame) const;
-    // Whether the frame's duration is the container's (else durationOf() guesses one step).
-    static bool durationStated(const AVFrame *frame);
+    // Whether the container states the frame's own duration (else it is the
+    // common step: the track's default, or durationOf()'s guess).
+    bool durationStated(const AVFrame *frame) const;
     bool isFirstFrameOfStream(const AVFrame *frame) const;
 
     FFmpegFormat m_format;

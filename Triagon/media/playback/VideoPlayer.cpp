@@ -84,10 +84,24 @@ VideoPlayer::VideoPlayer(const QString &path, const Options &options, QObject *p
     });
     m_watch = std::make_shared<ReadWatch>();
     m_worker = std::make_unique<VideoPlayerWorker>(this, m_path, m_options, m_targetSize, m_muted, m_watch);
-    if (m_options.watchesDisk) {
-        m_diskTimer.setInterval(waitingForDiskMs / 4);
-        connect(&m_diskTimer, &QTimer::timeout, this, &VideoPlayer::checkDisk);
+    m_diskTimer.setInterval(waitingForDiskMs / 4);
+    connect(&m_diskTimer, &QTimer::timeout, this, &VideoPlayer::checkDisk);
+    if (m_options.watchesDisk)
         m_diskTimer.start();
+}
+
+void VideoPlayer::setWatchesDisk(bool watches)
+{
+    m_options.watchesDisk = watches;
+    if (watches && m_worker) {
+        m_diskTimer.start();
+        checkDisk();
+        return;
+    }
+    m_diskTimer.stop();
+    if (m_waitingForDisk) {
+        m_waitingForDisk = false;
+        Q_EMIT waitingForDiskChanged(false);
     }
 }
 

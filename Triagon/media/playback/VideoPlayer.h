@@ -110,6 +110,9 @@ public:
     // A read (or the file's open) has not answered for waitingForDiskMs
     // (with Options::watchesDisk; false otherwise).
     bool isWaitingForDisk() const { return m_waitingForDisk; }
+    // Turns Options::watchesDisk on or off: a pooled player the grid's
+    // keyboard shuttle plays tells it while it does.
+    void setWatchesDisk(bool watches);
     // The error (errno) of the read that found the file or its disk gone,
     // 0 while none did.
     int lostError() const { return m_lostError; }

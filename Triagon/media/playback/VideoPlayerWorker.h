@@ -216,6 +216,11 @@ private:
     void stopPlayback();
     void rebase(double mediaSeconds);
     double clock() const;
+    // The wall clock stands still for the time a disk held the reads since
+    // it last looked: the picture stood still, and playback goes on from
+    // there rather than jump ahead by the stall. (The sound's clock stops by
+    // itself: nothing reaches the device meanwhile.)
+    void discountHeldReads();
     void playbackStep(std::unique_lock<std::mutex> &lock);
     void startAudio(double mediaSeconds);
     void stopAudio();
@@ -278,6 +283,7 @@ private:
     QElapsedTimer m_wallClock;
     qint64 m_clockStart = 0;                   // m_wallClock nanoseconds at the clock's base
     double m_clockBase = 0;                    // media seconds at that moment
+    qint64 m_heldSeen = 0;                     // the watch's heldMs() when the clock last looked
     qint64 m_playCursor = FrameCache::unknown; // the frame playback decoded last
     bool m_framePending = false;               // decoded, waiting for its time
     qint64 m_lastPresentMs = 0;

@@ -55,6 +55,15 @@ void VideoPlayerWorker::rebase(double mediaSeconds)
 {
     m_clockBase = mediaSeconds;
     m_clockStart = m_wallClock.nsecsElapsed();
+    m_heldSeen = m_watch->heldMs();
+}
+
+void VideoPlayerWorker::discountHeldReads()
+{
+    const qint64 held = m_watch->heldMs();
+    if (!m_audioActive)
+        m_clockStart += (held - m_heldSeen) * 1000000;
+    m_heldSeen = held;
 }
 
 double VideoPlayerWorker::clock() const
@@ -92,6 +101,7 @@ void VideoPlayerWorker::playbackStep(std::unique_lock<std::mutex> &lock)
         m_framePending = true;
     }
     const double frameTime = toSeconds(m_decoder.frameTimestamp());
+    discountHeldReads();
     const double now = clock();
     if (frameTime + m_frameDuration < now && m_wallClock.elapsed() - m_lastPresentMs < latePresentIntervalMs) {
         // Late: drop it. Far behind (fast rates on a slow decoder), jump to

@@ -90,8 +90,7 @@ int ThumbnailGenerator::peakDecodeThreads() const
 bool ThumbnailGenerator::isWaitingOnDisk(const QString &path) const
 {
     std::unique_lock lock(m_core->mutex);
-    const auto [first, last] = std::as_const(m_core->watches).equal_range(path);
-    return std::any_of(first, last, [](const std::shared_ptr<ReadWatch> &watch) { return watch->waitingMs() >= waitingForDiskMs; });
+    return m_core->waitsOnDiskLocked(path);
 }
 
 int ThumbnailGenerator::openingCount() const
@@ -451,7 +450,7 @@ FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *hold
     std::list<Opening>::iterator opening;
     {
         std::unique_lock lock(mutex);
-        opening = openings.insert(openings.end(), Opening{QDeadlineTimer(slowOpenMs), false});
+        opening = openings.insert(openings.end(), Opening{QDeadlineTimer(slowOpenMs), false, ReadWatch::current()});
         if (!watcher.joinable())
             watcher = std::thread([this] { watchOpenings(); });
         openingsChanged.notify_all();
@@ -518,6 +517,31 @@ void ThumbnailGenerator::Core::watchOpenings()
         else
             openingsChanged.wait_for(lock, next.remainingTimeAsDuration());
     }
+}
+
+bool ThumbnailGenerator::Core::waitsOnDiskLocked(const QString &path) const
+{
+    const auto held = [](const std::shared_ptr<ReadWatch> &watch) { return watch->waitingMs() >= waitingForDiskMs; };
+    const auto [first, last] = watches.equal_range(path);
+    if (std::any_of(first, last, held))
+        return true;
+    // In line behind reads that the disks hold: the line moves again only
+    // when one of them answers. A decode whose slow open gave its slot back
+    // holds up nobody.
+    const auto inLine = [&](const std::deque<Job> &queue) {
+        return std::any_of(queue.cbegin(), queue.cend(), [&](const Job &job) { return job.path == path; });
+    };
+    if (running <= 0 || !std::any_of(std::cbegin(waiting), std::cend(waiting), inLine))
+        return false;
+    const auto gaveSlotBack = [&](const ReadWatch *watch) {
+        return std::any_of(openings.cbegin(), openings.cend(), [&](const Opening &o) { return o.slotGivenBack && o.watch == watch; });
+    };
+    int heldSlots = 0;
+    for (const std::shared_ptr<ReadWatch> &watch : watches) {
+        if (held(watch) && !gaveSlotBack(watch.get()))
+            ++heldSlots;
+    }
+    return heldSlots >= running;
 }
 
 void ThumbnailGenerator::Core::deliver(const QList<Waiter> &waiters, const QImage &poster)

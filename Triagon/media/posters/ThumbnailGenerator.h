@@ -125,7 +125,9 @@ public:
     // The most frame threads the decodes have used at once.
     int peakDecodeThreads() const;
     // A read of the decode of a poster of path (its look-up, open or a read)
-    // has not answered for waitingForDiskMs: the disk holds it. Never waits.
+    // has not answered for waitingForDiskMs: the disk holds it; or the
+    // poster waits in line behind decodes that every slot's disk holds so.
+    // Never waits.
     static constexpr int waitingForDiskMs = 1000;
     bool isWaitingOnDisk(const QString &path) const;
 

@@ -53,6 +53,7 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     {
         QDeadlineTimer slowAt;
         bool slotGivenBack = false;
+        const ReadWatch *watch = nullptr; // the decode's
     };
 
     Core(DecodeFunction decode, ThumbnailGenerator *owner, QThreadPool *pool);
@@ -81,6 +82,10 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     // The watching thread: gives the slots of slow openings back.
     void watchOpenings();
     void deliver(const QList<Waiter> &waiters, const QImage &poster);
+    // Whether a poster of path waits for a disk: a call of its decode has not
+    // answered for waitingForDiskMs, or it waits in line while each decode
+    // that holds a slot is held so.
+    bool waitsOnDiskLocked(const QString &path) const;
     void shutDown();
     // Waits until no decode made ahead of time runs, at most `milliseconds` (-1: for ever).
     void waitForBackground(int milliseconds);

@@ -1,10 +1,13 @@
 #include "media/ui/PlayerButton.h"
 
+#include "app/widgets/FocusRing.h"
+
 #include <QPainter>
 
 PlayerButton::PlayerButton(QWidget *parent) : QToolButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the keys where they were.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
 }
@@ -47,6 +50,8 @@ void PlayerButton::paintEvent(QPaintEvent *)
     const qreal left = (width() - contentWidth) / 2;
     const QRect iconRect(static_cast<int>(left), (height() - icon.height()) / 2, icon.width(), icon.height());
     this->icon().paint(&p, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    // Over the soft shape's edge: the shape is nearly the panel's own colour.
+    FocusRing::paintFor(p, this, radius + 0.5);
     if (withText) {
         QColor text = palette().color(QPalette::WindowText);
         text.setAlphaF(0.6f);

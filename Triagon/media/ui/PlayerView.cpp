@@ -197,6 +197,7 @@ void PlayerView::applyPaletteColors()
     m_durationLabel->setStyleSheet(secondaryStyle());
     refreshHeader();
     refreshShuttleState();
+    refreshStars();
 }
 
 void PlayerView::changeEvent(QEvent *event)
@@ -220,10 +221,14 @@ void PlayerView::refreshStars()
         QToolButton *star = m_stars.at(n - 1);
         // The star under the pointer grows a little.
         const int size = n == m_hoveredStar ? 16 : 14;
+        // A style sheet draws no focus frame of the style's: Tab's ring is its own.
         star->setStyleSheet(
-            QStringLiteral("QToolButton { border: none; background: transparent; color: %1; font-size: %2px; font-weight: 500; }")
+            QStringLiteral("QToolButton { border: none; background: transparent; color: %1; font-size: %2px; font-weight: 500; }"
+                           "QToolButton:focus { border: %3px solid %4; border-radius: 5px; }")
                 .arg(cssColor(starColor(n)))
-                .arg(size));
+                .arg(size)
+                .arg(FocusRing::width)
+                .arg(cssColor(FocusRing::color(palette()))));
     }
     m_ratingRow->setAccessibleDescription(m_clip.rating > 0 ? QString::number(m_clip.rating) + QStringLiteral(" of 5 stars")
                                                             : QStringLiteral("unrated"));

@@ -142,7 +142,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
-    // Tab stays within the panel: the grid behind it takes no keys while it is open.
+    // Tab goes round the panel and its buttons, and stays within them: the
+    // grid behind it takes no keys while it is open.
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -36,8 +36,9 @@ QToolButton *PlayerView::iconButton(const QIcon &icon, const QString &label, int
     button->setIcon(icon);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAutoRaise(true);
-    // The panel keeps the keyboard focus; buttons are for the pointer.
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the keys with the panel.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
     button->setToolTip(label);
     button->setAccessibleName(label);
     return button;
@@ -73,6 +74,7 @@ QWidget *PlayerView::buildHeader()
     reveal->setFixedSize(32, 32);
     reveal->setToolTip(QStringLiteral("Show in File Manager"));
     reveal->setAccessibleName(QStringLiteral("Show in File Manager"));
+    reveal->installEventFilter(this);
     connect(reveal, &QToolButton::clicked, this, [this] { revealInFileManager(m_clip.url, this); });
     row->addWidget(reveal);
     auto *close = new PlayerButton(header);
@@ -81,6 +83,7 @@ QWidget *PlayerView::buildHeader()
     close->setFixedSize(32, 32);
     close->setToolTip(QStringLiteral("Close (Esc)"));
     close->setAccessibleName(QStringLiteral("Close"));
+    close->installEventFilter(this);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_actions.onClose)
             m_actions.onClose();
@@ -151,7 +154,7 @@ QWidget *PlayerView::buildControls()
         auto *star = new QToolButton(m_ratingRow);
         star->setText(QStringLiteral("★"));
         star->setAutoRaise(true);
-        star->setFocusPolicy(Qt::NoFocus);
+        star->setFocusPolicy(Qt::TabFocus);
         star->setFixedSize(20, 24);
         star->setAccessibleName(QStringLiteral("Rate ") + QString::number(n)
                                 + (n == 1 ? QStringLiteral(" star") : QStringLiteral(" stars")));
@@ -175,6 +178,7 @@ QWidget *PlayerView::buildControls()
     m_tagButton->setIconSize(QSize(12, 12));
     m_tagButton->setFont(sizedFont(font(), 11));
     connect(m_tagButton, &QToolButton::clicked, this, [this] { setTagPickerShown(!m_showTagPicker); });
+    m_tagButton->installEventFilter(this);
     m_tagsLayout->addWidget(m_tagButton);
     row->addWidget(m_tagsRow);
     row->addStretch(1);

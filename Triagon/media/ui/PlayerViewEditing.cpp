@@ -9,6 +9,7 @@
 #include "media/ui/ScrubPlayerView.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -111,6 +112,13 @@ void PlayerView::onPickerHidden()
 
 bool PlayerView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QToolButton *>(watched)) {
+        // A button Tab reached leaves the arrows to the player (the previous
+        // and next clip) rather than moving the focus with them.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && handleKey(key))
+            return true;
+    }
     if (watched == m_video && event->type() == QEvent::Resize) {
         placeWaitingNotice();
     } else if (watched == m_title && event->type() == QEvent::MouseButtonDblClick) {

@@ -8,7 +8,10 @@
 #include "library/model/StrictInteger.h"
 #include "media/playback/ShuttleController.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 void PlayerView::keyPressEvent(QKeyEvent *event)
 {
@@ -19,10 +22,21 @@ void PlayerView::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
-bool PlayerView::focusNextPrevChild(bool)
+bool PlayerView::focusNextPrevChild(bool next)
 {
-    if (!hasFocus() && !m_isRenaming)
-        setFocus(Qt::TabFocusReason);
+    // A name being edited keeps its field.
+    if (m_isRenaming)
+        return true;
+    // The panel itself (where its keys act), then its buttons in the order
+    // they were made: the header's, then the controls' row.
+    QList<QWidget *> stops{this};
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops.append(w);
+    }
+    const qsizetype at = std::max<qsizetype>(stops.indexOf(QApplication::focusWidget()), 0);
+    const qsizetype count = stops.size();
+    stops.at((at + (next ? 1 : count - 1)) % count)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -356,8 +357,9 @@ void ExportView::refresh()
     m_refreshing = true;
     m_closeButton->setEnabled(!m_isExporting);
     switch (body()) {
-    case Body::result:
-        if (!m_resultPage) {
+    case Body::result: {
+        const bool arrived = !m_resultPage;
+        if (arrived) {
             m_resultPage = new QWidget(m_bodies);
             auto *column = new QVBoxLayout(m_resultPage);
             column->setContentsMargins(20, 20, 20, 20);
@@ -366,7 +368,14 @@ void ExportView::refresh()
             m_bodies->addWidget(m_resultPage);
         }
         m_bodies->setCurrentWidget(m_resultPage);
+        // The button that started the run went with the form: the keys go to
+        // "Done" (what Return presses) once it is shown, not to nothing.
+        if (arrived) {
+            if (auto *done = m_resultPage->findChild<QPushButton *>(QStringLiteral("doneButton")))
+                done->setFocus(Qt::OtherFocusReason);
+        }
         break;
+    }
     case Body::progress:
         m_bodies->setCurrentIndex(1);
         refreshProgress();

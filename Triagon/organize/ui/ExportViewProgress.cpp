@@ -151,6 +151,5 @@ QWidget *ExportView::buildResultView(const ExportResult &result)
     connect(done, &QPushButton::clicked, this, &ExportView::dismiss);
     buttons->addWidget(done);
     column->addLayout(buttons);
-    done->setFocus();
     return view;
 }

@@ -7,6 +7,8 @@
 #include "app/ui/TriagonApp.h"
 #include "library/ClipStore.h"
 #include "settings/TourManager.h"
+#include "support/StallingDisk.h"
+#include "support/TestMedia.h"
 #include "window/ContentView.h"
 #include "window/NotOpenedItems.h"
 #include "window/WindowSheets.h"
@@ -71,8 +73,8 @@ TEST(TriagonApp, RestoresAPlantedSessionAndKeepsItsOwnChoices)
     ASSERT_EQ(store.clips().size(), 2);
     EXPECT_EQ(store.clips()[0].id, clips[0].id);
     EXPECT_EQ(store.clips()[0].rating, 4);
-    // The files are not there: both come back offline, decisions kept.
-    EXPECT_TRUE(store.clips()[0].isMissing);
+    // The files are not there: both go offline once that is asked, decisions kept.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.clips()[0].isMissing && store.clips()[1].isMissing; }, 10000));
     EXPECT_EQ(store.gridColumns(), 9);
     EXPECT_EQ(store.folderOrganization(), FolderOrganization::byRating);
     EXPECT_EQ(store.availableTags(), (QStringList{QStringLiteral("Dunk"), QStringLiteral("Bench")}));
@@ -311,4 +313,67 @@ TEST(TriagonApp, WhatALaunchNamedButDidNotOpenIsNamedInOneAlertOnceTheSessionIsB
     app.takeOverLaunch({}, {}, items);
     EXPECT_EQ(sheets->notOpenedAlert(), alert.data());
     EXPECT_EQ(alert->text(), QStringLiteral("7 items were not opened: A.ts, B.lrv, C.f4v, D.m2ts, E.ts and 2 more"));
+}
+
+// A launch whose clips lie on a disk that does not answer shows the session
+// at once, from the session file; which files are there is asked afterwards,
+// off the window's thread. What is added meanwhile joins the session, and a
+// quit before the session is back keeps it with the saved session.
+TEST(TriagonApp, ASessionOnAStalledDiskShowsAtOnceAndWhatIsAddedMeanwhileJoinsIt)
+{
+    QTemporaryDir stalled, healthy;
+    const QString onStalled = TestMedia::copyTo(QStringLiteral("clip.mkv"), stalled.path(), QStringLiteral("S001.mkv"));
+    const QString onHealthy = TestMedia::copyTo(QStringLiteral("clip.mkv"), healthy.path(), QStringLiteral("H001.mkv"));
+    const QString handedOver = TestMedia::copyTo(QStringLiteral("clip.mkv"), healthy.path(), QStringLiteral("H002.mkv"));
+    const QString atQuit = TestMedia::copyTo(QStringLiteral("clip.mkv"), healthy.path(), QStringLiteral("H003.mkv"));
+    const QList<Clip> planted{plantedClip(onStalled, 5), plantedClip(onHealthy, 3),
+                              plantedClip(healthy.filePath(QStringLiteral("gone.mkv")))};
+    ASSERT_TRUE(plantSession(planted, {QStringLiteral("Dunk")}, QStringLiteral("By Tag"), 3));
+    const auto savedNames = [] {
+        QStringList names;
+        for (const QJsonValue &clip : sessionJson().value(QStringLiteral("clips")).toArray())
+            names.append(clip.toObject().value(QStringLiteral("filename")).toString());
+        return names;
+    };
+    {
+        StallingDisk disk(stalled.path());
+        disk.stall();
+        TriagonApp app;
+        ASSERT_TRUE(startAndWait(app));
+        ClipStore &store = app.store();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() > 0; }, 10000));
+        // The disk holds its file's check: the session shows all the same.
+        ASSERT_EQ(store.clips().size(), 3);
+        EXPECT_EQ(store.clips()[0].rating, 5);
+        EXPECT_TRUE(store.offlineClips().isEmpty());
+        EXPECT_TRUE(app.mainWindow()->contentView()->toolbarRow()->isVisible());
+
+        // A later launch hands a file over meanwhile: it joins the session.
+        app.takeOverLaunch({handedOver}, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.clips().size() == 4; }, 30000));
+        EXPECT_EQ(store.clips()[3].filename, QStringLiteral("H002.mkv"));
+
+        disk.answer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.clips()[2].isMissing; }, 10000));
+        EXPECT_FALSE(store.clips()[0].isMissing);
+        EXPECT_FALSE(store.clips()[1].isMissing);
+        EXPECT_EQ(disk.callsOnWindowThread(), 0);
+        // Nothing waits inside the disk when it goes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 0; }, 10000));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        runApplicationUntilQuit();
+    }
+    EXPECT_EQ(savedNames(), (QStringList{QStringLiteral("S001.mkv"), QStringLiteral("H001.mkv"), QStringLiteral("gone.mkv"),
+                                         QStringLiteral("H002.mkv")}));
+
+    // Quitting before the session is back: the file named meanwhile is kept
+    // with it, to be imported at the next start.
+    TriagonApp app;
+    app.importPaths({atQuit});
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    app.start();
+    runApplicationUntilQuit();
+    EXPECT_EQ(savedNames().size(), 4);
+    EXPECT_EQ(sessionJson().value(QStringLiteral("unfinishedImport")).toArray(),
+              QJsonArray{QUrl::fromLocalFile(atQuit).toString(QUrl::FullyEncoded)});
 }

@@ -3,11 +3,15 @@
 #include "media/decode/FFmpegVideoDecoder.h"
 #include "media/container/MediaProbe.h"
 #include "media/container/PictureSpacing.h"
+#include "support/FieldCodedH264.h"
 #include "support/FileBytes.h"
 #include "support/TestMedia.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 TEST(FrameRate, PicturesStepAtTheRateTheFileRecords)
 {
@@ -82,4 +86,66 @@ TEST(FrameRate, PicturesWithoutASharedSpacingStepAtTheirCountOverTheirSpan)
     const PictureSpacing varying = PictureSpacing::measure({{0, 0}, {100, 0}, {250, 0}, {300, 200}}, AVRational{1, 1000}, {});
     EXPECT_NEAR(varying.frameRate(), 8.0, 1e-9);
     EXPECT_NEAR(varying.spanSeconds(), 0.5, 1e-9);
+}
+
+TEST(FrameRate, InterlacedPicturesStepAtThePicturesNotTheFields)
+{
+    // A camcorder's 1080i, each picture two field packets 0.02 s apart; the
+    // same pictures coded as frames of macroblock pairs, and progressive.
+    QTemporaryDir dir;
+    const QString fields = dir.filePath(QStringLiteral("fields.mts"));
+    ASSERT_TRUE(FieldCodedH264::make(fields, 13, 64, 64));
+    const QString frames = dir.filePath(QStringLiteral("mbaff.mts"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i testsrc2=size=64x64:rate=25 -frames:v 13 -pix_fmt yuv420p -c:v libx264 "
+                                                      "-flags +ildct -x264-params tff=1 -f mpegts")
+                                     << frames));
+    const QString progressive = dir.filePath(QStringLiteral("progressive.mts"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i testsrc2=size=64x64:rate=25 -frames:v 13 -c:v libx264 -f mpegts")
+                                     << progressive));
+    // A broadcast entered at a keyframe that is no IDR picture (the 21st
+    // of 40): the picture after it, shown before it, refers to one before
+    // and is not shown.
+    const QString entered = dir.filePath(QStringLiteral("entered.mts"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i testsrc2=size=64x64:rate=25 -frames:v 40 -pix_fmt yuv420p -c:v libx264 "
+                                                      "-x264-params open-gop=1:keyint=20:min-keyint=20:scenecut=0:bframes=2:b-adapt=0 "
+                                                      "-f mpegts")
+                                     << entered));
+    std::vector<qint64> keyframes; // where their packets start
+    {
+        FFmpegFormat format;
+        ASSERT_TRUE(format.open(fields));
+        // FFmpeg states the field rate.
+        ASSERT_NEAR(av_q2d(format.videoStream()->r_frame_rate), 50, 1e-9);
+        FFmpegFormat broadcast;
+        ASSERT_TRUE(broadcast.open(entered));
+        FFmpegPacketPtr packet = makeFFmpegPacket();
+        while (av_read_frame(broadcast.context(), packet.get()) >= 0) {
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                keyframes.push_back(packet->pos);
+            av_packet_unref(packet.get());
+        }
+    }
+    ASSERT_EQ(keyframes.size(), 2u);
+    ASSERT_TRUE(FileBytes::patch(entered, [&](QByteArray &bytes) {
+        bytes.remove(keyframes[0], keyframes[1] - keyframes[0]); // the tables before the first kept
+        return true;
+    }));
+
+    for (const auto &[path, count] : {std::pair{fields, 13}, {frames, 13}, {progressive, 13}, {entered, 20}}) {
+        SCOPED_TRACE(path.toStdString());
+        const ProbeResult probe = MediaProbe::probeClip(path);
+        EXPECT_NEAR(probe.frameRate, 25, 1e-9);
+        EXPECT_NEAR(probe.duration, count * 0.04, 1e-3);
+        EXPECT_EQ(probe.height, 64);
+        // The pictures come out of the decoder 0.04 s apart from 0.
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        EXPECT_NEAR(decoder.frameRate(), 25, 1e-9);
+        int pictures = 0;
+        while (decoder.decodeNextFrame()) {
+            EXPECT_NEAR(decoder.frameTime(), pictures * 0.04, 1e-3);
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, count);
+    }
 }

@@ -6,6 +6,7 @@
 #include "media/container/MediaProbe.h"
 #include "media/posters/ThumbnailGenerator.h"
 #include "support/FileBytes.h"
+#include "support/FormatMatrix.h"
 #include "support/PlayerWaits.h"
 #include "support/TestMedia.h"
 
@@ -67,6 +68,9 @@ protected:
             start = std::max(start, decoder.frameTimestamp());
             end = std::max(end, decoder.frameEndTimestamp());
         }
+        // A frame whose container gives it only the common step ends where
+        // the next starts; the last one's end is known at the stream's end.
+        end = std::max(end, decoder.frameEndTimestamp());
         return {decoder.toSeconds(start), decoder.toSeconds(end)};
     }
     // The length the probe gives, of the file and of its bytes, and the
@@ -211,6 +215,29 @@ TEST_F(StreamEndTest, ATrackWithoutPicturesOrSoundNeverLengthensTheClip)
     expectLength(path, end);
     // The card's poster, a quarter in, is a picture.
     EXPECT_TRUE(hasPoster(path, end / 4));
+}
+
+TEST_F(StreamEndTest, PicturesThatStartLateLastTheirWholeLength)
+{
+    // 75 pictures at 30 fps shifted to start at 0.1 s, the segment stating
+    // their span (2.5 s) where the end of its timeline is meant, as a camera
+    // muxer writes it; 150 pictures and 48 kHz AAC recorded as to a pipe
+    // with a length asked for (5 s): the sound's priming puts the first
+    // picture at 0.021 s, and the length stated runs from 0.
+    const QString late = make(QStringLiteral("late.mkv"), QStringLiteral("160x120"), 75, h264 + TestMedia::words("-output_ts_offset 0.1"));
+    ASSERT_TRUE(FormatMatrix::setMatroskaDuration(late, 2.5));
+    const QString primed = make(QStringLiteral("primed.mkv"), QStringLiteral("160x120"), 150,
+                                h264 + TestMedia::words("-c:a aac -t 5 -seekable 0"),
+                                TestMedia::words("-f lavfi -i sine=sample_rate=48000"));
+
+    for (const auto &[path, length] : {std::pair{late, 2.5}, std::pair{primed, 5.0}}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_GT(stated(path).first, 0.02);
+        ASSERT_NEAR(stated(path).second, length, 1e-3);
+        const double end = lastFrame(path).second;
+        ASSERT_NEAR(end, length, 2e-3);
+        expectLength(path, end);
+    }
 }
 
 TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeItHolds)

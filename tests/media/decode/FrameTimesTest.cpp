@@ -34,30 +34,38 @@ QStringList picture(int frames)
         .split(' ');
 }
 
-} // namespace
-
-TEST(FrameTimes, AFrameWithoutItsOwnDurationEndsWhereTheNextStarts)
+// A browser's recording: WebM written to a pipe whose blocks state no
+// duration and whose pictures step unevenly (every fifth one comes 19 ms
+// late, so that the one before it lasts 52 ms and it lasts 14 ms), 60
+// frames, a keyframe every 30. Empty when it cannot be made.
+QString unevenWebm(const QTemporaryDir &dir)
 {
-    // A browser's recording: WebM written to a pipe whose blocks state no
-    // duration and whose pictures step unevenly (every fifth one comes 19 ms
-    // late, so that the one before it lasts 52 ms and it lasts 14 ms).
-    QTemporaryDir dir;
     const QString even = dir.filePath(QStringLiteral("even.webm"));
     const QString path = dir.filePath(QStringLiteral("uneven.webm"));
-    ASSERT_TRUE(TestMedia::runFfmpeg(picture(60) + TestMedia::words("-c:v libvpx -deadline realtime -g 30") << even));
-    ASSERT_TRUE(
-        TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), even}
-                                 + TestMedia::words("-c copy -bsf:v setts=ts=TS+if(eq(mod(N\\,5)\\,1)\\,19\\,0) -seekable 0 -f webm")
-                             << path));
+    if (!TestMedia::runFfmpeg(picture(60) + TestMedia::words("-c:v libvpx -deadline realtime -g 30") << even)
+        || !TestMedia::runFfmpeg(QStringList{QStringLiteral("-i"), even}
+                                     + TestMedia::words("-c copy -bsf:v setts=ts=TS+if(eq(mod(N\\,5)\\,1)\\,19\\,0) -seekable 0 -f webm")
+                                 << path))
+        return {};
     // The header's default duration, which blocks without their own take,
     // becomes a Void element of the same size.
-    ASSERT_TRUE(FileBytes::patch(path, [](QByteArray &bytes) {
+    const bool patched = FileBytes::patch(path, [](QByteArray &bytes) {
         const qsizetype at = bytes.indexOf(QByteArray::fromHex("23E38384"));
         if (at < 0)
             return false;
         bytes.replace(at, 8, QByteArray::fromHex("EC86000000000000"));
         return true;
-    }));
+    });
+    return patched ? path : QString();
+}
+
+} // namespace
+
+TEST(FrameTimes, AFrameWithoutItsOwnDurationEndsWhereTheNextStarts)
+{
+    QTemporaryDir dir;
+    const QString path = unevenWebm(dir);
+    ASSERT_FALSE(path.isEmpty());
     const std::map<qint64, int> frames = framesInOrder(path);
     ASSERT_EQ(frames.size(), 60u);
 
@@ -76,6 +84,51 @@ TEST(FrameTimes, AFrameWithoutItsOwnDurationEndsWhereTheNextStarts)
             EXPECT_EQ(decoder.frameEndTimestamp(), next->first) << seconds;
         }
     }
+}
+
+TEST(FrameTimes, TheFrameOnShowDoesNotDependOnWhetherTheNextWasDecoded)
+{
+    QTemporaryDir dir;
+    const QString path = unevenWebm(dir);
+    ASSERT_FALSE(path.isEmpty());
+    const std::map<qint64, int> frames = framesInOrder(path);
+    ASSERT_EQ(frames.size(), 60u);
+
+    // Each short frame (14 ms, where the rate's step is 33 ms) with the time
+    // 5 ms into the frame after it: the step guessed for the short frame
+    // would run past that time.
+    int checked = 0;
+    for (auto frame = std::next(frames.begin()); std::next(frame) != frames.end(); ++frame) {
+        const auto next = std::next(frame);
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        if (decoder.toSeconds(next->first) - decoder.toSeconds(frame->first) > 0.02)
+            continue;
+        ++checked;
+        const double seconds = decoder.toSeconds(next->first) + 0.005;
+        const qint64 target = decoder.toTimestamp(seconds);
+        // A decoder standing on the short frame, the next one not decoded yet
+        // (its own landing from the keyframe stopped there), does not know
+        // where the frame ends.
+        ASSERT_TRUE(decoder.seekExact(decoder.toSeconds(frame->first)));
+        ASSERT_EQ(decoder.frameTimestamp(), frame->first);
+        EXPECT_EQ(decoder.frameEndTimestamp(), AV_NOPTS_VALUE) << seconds;
+        EXPECT_FALSE(decoder.covers(target)) << seconds;
+        // Once the next frame was decoded and the decoder stepped back, the
+        // short frame's end is the next frame's start.
+        ASSERT_TRUE(decoder.decodeNextFrame());
+        ASSERT_TRUE(decoder.backUp());
+        EXPECT_EQ(decoder.frameEndTimestamp(), next->first) << seconds;
+        EXPECT_FALSE(decoder.covers(target)) << seconds;
+        ASSERT_TRUE(decoder.seekExact(seconds));
+        EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), next->second) << seconds;
+        // A fresh landing there from the keyframe shows the same frame.
+        FFmpegVideoDecoder fresh;
+        ASSERT_TRUE(fresh.open(path, 1));
+        ASSERT_TRUE(fresh.seekExact(seconds));
+        EXPECT_EQ(fresh.frameTimestamp(), next->first) << seconds;
+    }
+    EXPECT_EQ(checked, 12);
 }
 
 TEST(FrameTimes, FramesTimedByTheirPlaceInTheOutputKeepTheirTimesWhenOthersAreSkipped)

@@ -17,14 +17,7 @@
 
 namespace {
 
-class SettingsTabFocus : public SettingsFileFixture
-{
-protected:
-    void TearDown() override { QApplication::setPalette(m_saved); }
-
-private:
-    QPalette m_saved = QApplication::palette();
-};
+using SettingsTabFocus = SettingsFileFixture;
 
 // The share of the pixels along the middle of the ring's band round `tab`
 // (in `image`; corners left out) that stand out by 3:1 from the pixel just
@@ -57,6 +50,7 @@ double ringShare(const QImage &image, const QRect &tab)
 
 TEST_F(SettingsTabFocus, TheCurrentTabShowsTheRingAtThreeToOneAgainstWhatItTouchesInLightAndDark)
 {
+    const QPalette saved = QApplication::palette();
     FocusRingStyle::install(QStyleFactory::create(QStringLiteral("Fusion")));
     for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         for (const ThemeColor theme : allThemeColors()) {
@@ -78,4 +72,5 @@ TEST_F(SettingsTabFocus, TheCurrentTabShowsTheRingAtThreeToOneAgainstWhatItTouch
             EXPECT_GE(ringShare(image, tab), 0.9);
         }
     }
+    QApplication::setPalette(saved);
 }

@@ -1,0 +1,142 @@
+// The Locate panel and the open panel ask the disks about names off the
+// window's thread: a disk that does not answer holds neither the window nor
+// the panel, and once it answers the panel does what it always did.
+#include "library/DiskQuestion.h"
+#include "media/base/DetachedThreads.h"
+#include "window/FileAndFolderDialog.h"
+#include "window/MissingMediaView.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWaitCondition>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int guardMs = 20000;
+
+// The disks of every question: they answer, or stop answering until the
+// test lets them go on (a stalled question goes on by itself after guardMs,
+// so that a test that waits for it fails instead of hanging).
+class StalledQuestions
+{
+public:
+    StalledQuestions()
+    {
+        DiskQuestion::setHook([this] {
+            QMutexLocker lock(&m_mutex);
+            QDeadlineTimer guard(guardMs);
+            ++m_waiting;
+            while (m_stalled && m_changed.wait(&m_mutex, guard)) {
+            }
+            --m_waiting;
+        });
+    }
+    ~StalledQuestions()
+    {
+        answer();
+        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+        DiskQuestion::setHook({});
+    }
+    void stall()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stalled = true;
+    }
+    void answer()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stalled = false;
+        m_changed.wakeAll();
+    }
+    int waiting() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_waiting;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    bool m_stalled = false;
+    int m_waiting = 0;
+};
+
+} // namespace
+
+TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Day1")));
+    const QString file = root.filePath(QStringLiteral("A001.MOV"));
+    QFile(file).open(QIODevice::WriteOnly);
+    StalledQuestions disk;
+
+    // Locate…: the panel opens at once in the home folder, and goes to the
+    // file's folder when its disk answers.
+    disk.stall();
+    QString openedIn;
+    QString answeredIn;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        // However the checks end, the panel closes and the test goes on.
+        const auto close = qScopeGuard([] {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+        });
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disk.waiting() == 1; }, guardMs));
+        openedIn = panel->directory().absolutePath();
+        disk.answer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->directory().absolutePath() != openedIn; }, guardMs));
+        answeredIn = panel->directory().absolutePath();
+    });
+    EXPECT_FALSE(
+        MissingMediaView::runFilePanel(nullptr, MissingMediaView::locateMessage(QStringLiteral("A001.MOV")), QUrl::fromLocalFile(file)));
+    EXPECT_EQ(openedIn, QDir::homePath());
+    EXPECT_EQ(answeredIn, QDir(root.path()).absolutePath());
+
+    // The open panel: "Add" and Enter wait for the disk with the panel open;
+    // its answer chooses the files and folders, or opens the folder.
+    FileAndFolderDialog dialog;
+    dialog.setDirectory(root.path());
+    dialog.setPrompt(QStringLiteral("Add"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->setText(QStringLiteral("Day1"));
+    disk.stall();
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disk.waiting() == 1; }, guardMs));
+    EXPECT_TRUE(dialog.isCheckingChoice());
+    EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(root.path()).absolutePath());
+    disk.answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isCheckingChoice(); }, guardMs));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(root.filePath(QStringLiteral("Day1"))).absolutePath());
+
+    dialog.setDirectory(root.path());
+    edit->setText(QStringLiteral("\"Day1\" \"A001.MOV\""));
+    QPushButton *add = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return add->isEnabled(); }, guardMs));
+    disk.stall();
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disk.waiting() == 1; }, guardMs));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    disk.answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, guardMs));
+    EXPECT_EQ(dialog.chosenUrls(), (QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("Day1"))), QUrl::fromLocalFile(file)}));
+}
