@@ -65,11 +65,18 @@ sanitize-core: sanitize-configure
 # see, each with its reason, and nothing of Triagon's.
 TSAN_DIR ?= build-tsan
 TSAN_MEDIA_TESTS = test_media test_media_playback test_media_posters test_media_sound
+# TSAN_HALT=0 shows every report of a run at once (locally); CI stops at the first.
+TSAN_HALT ?= 1
 TSAN_ENV = QT_QPA_PLATFORM=offscreen \
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$(CURDIR)/scripts/tsan.supp
+	TSAN_OPTIONS=halt_on_error=$(TSAN_HALT):second_deadlock_stack=1:history_size=4:suppressions=$(CURDIR)/scripts/tsan.supp
 
-tsan-configure: deps
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIAGON_TSAN=ON -DTRIAGON_WERROR=ON -DTRIAGON_BUILD_BENCH=OFF
+# Configured once; ninja configures again by itself when CMakeLists.txt
+# changes. The compiler cache only if there is one: nothing requires it.
+$(TSAN_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIAGON_TSAN=ON -DTRIAGON_WERROR=ON -DTRIAGON_BUILD_BENCH=OFF \
+		$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+tsan-configure: deps $(TSAN_DIR)/CMakeCache.txt
 
 tsan: tsan-configure
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_MEDIA_TESTS) test_library test_app_ui

@@ -17,16 +17,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFuture>
-#include <QMutex>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWaitCondition>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -64,11 +64,11 @@ public:
     {
         return [this](const QString &path, QString *error) {
             if (QFileInfo(path).fileName().startsWith(QLatin1String("slow"))) {
-                QMutexLocker lock(&m_mutex);
+                std::unique_lock lock(m_mutex);
                 ++m_waiting;
-                m_changed.wakeAll();
+                m_changed.notify_all();
                 while (!m_released)
-                    m_changed.wait(&m_mutex);
+                    m_changed.wait(lock);
                 --m_waiting;
             }
             FFmpegFormat format;
@@ -79,24 +79,24 @@ public:
     }
     bool waitForWaiting(int count)
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         QDeadlineTimer deadline(guardMs);
         while (m_waiting < count) {
-            if (!m_changed.wait(&m_mutex, deadline))
+            if (m_changed.wait_for(lock, deadline.remainingTimeAsDuration()) == std::cv_status::timeout)
                 return false;
         }
         return true;
     }
     void release()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_released = true;
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
 
 private:
-    QMutex m_mutex;
-    QWaitCondition m_changed;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
     int m_waiting = 0;
     bool m_released = false;
 };

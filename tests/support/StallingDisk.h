@@ -5,14 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // A disk under the test's control, for the calls of the media files on it
 // (their look-up and open, every read): it answers, stops answering (a USB
@@ -44,34 +43,34 @@ public:
 
     void stall()
     {
-        QMutexLocker lock(&m_state->mutex);
+        std::unique_lock lock(m_state->mutex);
         m_state->stalled = true;
     }
     // Answers again: stalled calls go on.
     void answer()
     {
-        QMutexLocker lock(&m_state->mutex);
+        std::unique_lock lock(m_state->mutex);
         m_state->stalled = false;
-        m_state->changed.wakeAll();
+        m_state->changed.notify_all();
     }
     // Every call fails with `error` from now on (stalled ones too); 0 heals it.
     void fail(int error)
     {
-        QMutexLocker lock(&m_state->mutex);
+        std::unique_lock lock(m_state->mutex);
         m_state->error = error;
-        m_state->changed.wakeAll();
+        m_state->changed.notify_all();
     }
 
     // Calls inside the disk now, waiting.
     int stalledCalls() const
     {
-        QMutexLocker lock(&m_state->mutex);
+        std::unique_lock lock(m_state->mutex);
         return m_state->waiting;
     }
     // Calls made on the application's (the window's) thread.
     int callsOnWindowThread() const
     {
-        QMutexLocker lock(&m_state->mutex);
+        std::unique_lock lock(m_state->mutex);
         return m_state->windowCalls;
     }
 
@@ -84,7 +83,7 @@ private:
         {
             if (!path.startsWith(folder))
                 return 0;
-            QMutexLocker lock(&mutex);
+            std::unique_lock lock(mutex);
             if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
                 ++windowCalls;
             if (!stalled || error != 0)
@@ -92,7 +91,7 @@ private:
             QDeadlineTimer guard(guardMs);
             ++waiting;
             while (stalled && error == 0) {
-                if (!changed.wait(&mutex, guard))
+                if (changed.wait_for(lock, guard.remainingTimeAsDuration()) == std::cv_status::timeout)
                     break;
             }
             --waiting;
@@ -100,8 +99,8 @@ private:
         }
 
         const QString folder;
-        mutable QMutex mutex;
-        QWaitCondition changed;
+        mutable std::mutex mutex;
+        std::condition_variable changed;
         bool stalled = false;
         int error = 0;
         int waiting = 0;

@@ -7,13 +7,14 @@
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -88,19 +89,19 @@ int ThumbnailGenerator::peakDecodeThreads() const
 
 bool ThumbnailGenerator::isWaitingOnDisk(const QString &path) const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return m_core->waitsOnDiskLocked(path);
 }
 
 int ThumbnailGenerator::openingCount() const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return int(m_core->openings.size());
 }
 
 int ThumbnailGenerator::slowOpeningCount() const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return m_core->slowOpens;
 }
 
@@ -156,7 +157,7 @@ ThumbnailGenerator::Ticket ThumbnailGenerator::thumbnail(const QString &path, do
     waiter.hasReceiver = receiver != nullptr;
     waiter.callback = std::move(done);
     {
-        QMutexLocker lock(&m_core->mutex);
+        std::unique_lock lock(m_core->mutex);
         waiter.ticket = ++m_core->lastTicket;
     }
     const Ticket ticket = waiter.ticket;
@@ -171,14 +172,14 @@ bool ThumbnailGenerator::withdraw(Ticket ticket)
 
 int ThumbnailGenerator::inFlightCount() const
 {
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return int(m_core->inFlight.size());
 }
 
 bool ThumbnailGenerator::isCachedOrInFlight(const QString &path, double seconds, QSize maxSize) const
 {
     const QString key = posterKey(path, seconds, maxSize);
-    QMutexLocker lock(&m_core->mutex);
+    std::unique_lock lock(m_core->mutex);
     return m_core->inFlight.contains(key) || m_core->cache.contains(key);
 }
 
@@ -192,9 +193,9 @@ ThumbnailGenerator::Core::Core(DecodeFunction decodeFunction, ThumbnailGenerator
 ThumbnailGenerator::Core::~Core()
 {
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         watcherStop = true;
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
     }
     if (watcher.joinable())
         watcher.join();
@@ -229,9 +230,9 @@ void ThumbnailGenerator::Core::shutDown()
 {
     QList<Waiter> dropped;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         stopping.store(true);
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
         for (ForegroundReads::Token *reading : std::as_const(foregroundReads))
             reading->release();
         foregroundReads.clear();
@@ -254,19 +255,19 @@ void ThumbnailGenerator::Core::shutDown()
 
 void ThumbnailGenerator::Core::waitForBackground(int milliseconds)
 {
-    QMutexLocker lock(&mutex);
-    QDeadlineTimer deadline(milliseconds < 0 ? QDeadlineTimer::Forever : milliseconds);
-    while (backgroundRunning > 0) {
-        if (!backgroundIdle.wait(&mutex, deadline))
-            return;
-    }
+    std::unique_lock lock(mutex);
+    const auto idle = [this] { return backgroundRunning == 0; };
+    if (milliseconds < 0)
+        backgroundIdle.wait(lock, idle);
+    else
+        backgroundIdle.wait_for(lock, std::chrono::milliseconds(milliseconds), idle);
 }
 
 void ThumbnailGenerator::Core::request(const QString &path, double seconds, QSize maxSize, Priority priority, Waiter waiter)
 {
     const QString key = posterKey(path, seconds, maxSize);
     waiter.background = priority == Priority::Background;
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     if (stopping.load()) {
         lock.unlock();
         deliver({waiter}, QImage());
@@ -305,7 +306,7 @@ void ThumbnailGenerator::Core::request(const QString &path, double seconds, QSiz
 
 bool ThumbnailGenerator::Core::withdraw(Ticket ticket)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     const auto found = tickets.constFind(ticket);
     if (found == tickets.constEnd())
         return false;
@@ -366,12 +367,24 @@ void ThumbnailGenerator::Core::startWaitingLocked()
         // likes): it is counted with the work let go until it has let go of
         // the shared state, whose kept files then close on its thread.
         DetachedThreads::started();
-        threadPool.start([self = shared_from_this(), job = std::move(job)]() mutable {
-            self->runDecode(job);
-            self.reset();
-            DetachedThreads::ended();
-        });
+        const bool background = job.background;
+        handedToPool[background ? 1 : 0].emplace_back(shared_from_this(), std::move(job));
+        threadPool.start([core = this, background] { core->runHandedOver(background); });
     }
+}
+
+void ThumbnailGenerator::Core::runHandedOver(bool background)
+{
+    std::shared_ptr<Core> self;
+    Job job;
+    {
+        std::lock_guard lock(mutex);
+        std::tie(self, job) = std::move(handedToPool[background ? 1 : 0].front());
+        handedToPool[background ? 1 : 0].pop_front();
+    }
+    runDecode(job);
+    self.reset(); // the generator may end here: nothing of it is touched after
+    DetachedThreads::ended();
 }
 
 void ThumbnailGenerator::Core::runDecode(const Job &job)
@@ -381,7 +394,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
     std::optional<ForegroundReads::Token> reading;
     if (!job.background) {
         reading.emplace();
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         if (stopping.load())
             reading->release();
         else
@@ -390,7 +403,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
     const auto readEnds = qScopeGuard([&] {
         if (!reading)
             return;
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         foregroundReads.remove(&*reading);
     });
     QImage poster;
@@ -401,7 +414,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
         // waits on its disk from one being made.
         const auto watch = std::make_shared<ReadWatch>();
         {
-            QMutexLocker lock(&mutex);
+            std::unique_lock lock(mutex);
             watches.insert(job.path, watch);
         }
         try {
@@ -411,14 +424,14 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
             // Nothing may leave a pool thread; a failed decode is no poster.
             poster = QImage();
         }
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         watches.remove(job.path, watch);
     }
     if (requeued)
         return;
     QList<Waiter> waiters;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         waiters = inFlight.take(job.key);
         forgetTicketsLocked(waiters);
         if (!poster.isNull() && !stopping.load())
@@ -426,7 +439,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
         if (holdsSlot)
             --running;
         if (job.background && --backgroundRunning == 0)
-            backgroundIdle.wakeAll();
+            backgroundIdle.notify_all();
         startWaitingLocked();
     }
     deliver(waiters, stopping.load() ? QImage() : poster);
@@ -436,20 +449,20 @@ FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *hold
 {
     std::list<Opening>::iterator opening;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         opening = openings.insert(openings.end(), Opening{QDeadlineTimer(slowOpenMs), false, ReadWatch::current()});
         if (!watcher.joinable())
             watcher = std::thread([this] { watchOpenings(); });
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
     }
     // The opening leaves the list however the open ends.
     const auto finish = [&] {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         *holdsSlot = !opening->slotGivenBack;
         if (opening->slotGivenBack)
             --slowOpens;
         openings.erase(opening);
-        openingsChanged.wakeAll();
+        openingsChanged.notify_all();
     };
     FFmpegFormat format;
     try {
@@ -464,19 +477,19 @@ FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *hold
 
 bool ThumbnailGenerator::Core::requeue(const Job &job)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     if (stopping.load())
         return false;
     waiting[job.background ? 1 : 0].push_front(job);
     if (job.background && --backgroundRunning == 0)
-        backgroundIdle.wakeAll();
+        backgroundIdle.notify_all();
     startWaitingLocked();
     return true;
 }
 
 void ThumbnailGenerator::Core::watchOpenings()
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     while (!watcherStop && !stopping.load()) {
         QDeadlineTimer next(QDeadlineTimer::Forever);
         bool gaveBack = false;
@@ -499,7 +512,10 @@ void ThumbnailGenerator::Core::watchOpenings()
         }
         if (gaveBack)
             startWaitingLocked();
-        openingsChanged.wait(&mutex, next);
+        if (next.isForever())
+            openingsChanged.wait(lock);
+        else
+            openingsChanged.wait_for(lock, next.remainingTimeAsDuration());
     }
 }
 
@@ -544,7 +560,7 @@ void ThumbnailGenerator::Core::deliver(const QList<Waiter> &waiters, const QImag
     // Queued to the generator itself, checked and posted under the lock that
     // shutDown() takes before the generator goes (its posted calls go with
     // it); the receivers are checked on their own thread.
-    QMutexLocker lock(&mutex);
+    std::unique_lock lock(mutex);
     if (stopping.load())
         return;
     QMetaObject::invokeMethod(

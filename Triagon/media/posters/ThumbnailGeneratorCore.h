@@ -10,18 +10,19 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 // The state of a ThumbnailGenerator that its decodes share: the request
 // queues, the running decodes, the poster cache and the kept files. Held by
@@ -64,6 +65,8 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     void forgetTicketsLocked(const QList<Waiter> &waiters);
     void startWaitingLocked();
     void runDecode(const Job &job);
+    // Runs the oldest decode handed to the pool of `background`.
+    void runHandedOver(bool background);
     // The generator's own decode. *holdsSlot tells whether the decode still
     // holds its slot when it ends; *requeued that the request waits for a
     // slot again (its file, opened slowly, is kept in the asset pool).
@@ -106,9 +109,13 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     PosterAssetPool assets;
     DecodeThreadAllotment threads;
     std::atomic_bool stopping{false};
-    // Guards everything below and the cache-check-then-start sequence.
-    QMutex mutex;
-    QWaitCondition backgroundIdle;
+    // Guards everything below and the cache-check-then-start sequence. The
+    // standard library's, not Qt's: QWaitCondition releases and retakes a
+    // QMutex inside Qt's library, out of sight of the lock annotations Qt's
+    // inline code makes in a ThreadSanitizer build, which then sees the
+    // lock still held and reports a double lock.
+    std::mutex mutex;
+    std::condition_variable backgroundIdle;
     QHash<QString, QList<Waiter>> inFlight;
     // The reads of the running decodes, by file.
     QMultiHash<QString, std::shared_ptr<ReadWatch>> watches;
@@ -120,13 +127,18 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     QHash<Ticket, QString> tickets;
     Ticket lastTicket = 0;
     std::deque<Job> waiting[2]; // by Priority
-    int running = 0;            // decodes that hold a slot
+    // The decodes handed to a pool, by pool (the screen's, the background's),
+    // each with the generator it keeps alive: the runnable carries only the
+    // generator and takes its decode here, so the hand-over is under `mutex`,
+    // where ThreadSanitizer sees it, rather than in Qt's pool.
+    std::deque<std::pair<std::shared_ptr<Core>, Job>> handedToPool[2];
+    int running = 0; // decodes that hold a slot
     int backgroundRunning = 0;
     // Openings under way (iterators stay valid), those among them that gave
     // their slot back, and the thread that watches them (made on first use).
     std::list<Opening> openings;
     int slowOpens = 0;
-    QWaitCondition openingsChanged;
+    std::condition_variable openingsChanged;
     std::thread watcher;
     bool watcherStop = false;
 };

@@ -6,7 +6,6 @@
 #include "media/posters/ThumbnailGeneratorCore.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -92,7 +91,7 @@ QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot,
     const int frames = FFmpegVideoDecoder::estimatedFramesNear(format, job.frameTime, timeTolerance, timeTolerance);
     int contenders = 1;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         // Those waiting for a slot share the processors only once they run.
         contenders = std::min(decodeSlots, running + int(waiting[0].size() + waiting[1].size()));
     }
@@ -133,7 +132,7 @@ void ThumbnailGenerator::Core::logFailure(const QString &path, const QString &re
     const ReadWatch *watch = ReadWatch::current();
     const int lost = watch ? watch->lostError() : 0;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         if (stopping.load() || failuresLogged.contains(path))
             return;
         failuresLogged.insert(path);

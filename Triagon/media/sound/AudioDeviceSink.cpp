@@ -53,7 +53,21 @@ void onAudioThread(Work &&work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(audio.context, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+    // Qt orders the call after what came before it and the return after the
+    // call through its event queue and semaphore, inside libraries that
+    // ThreadSanitizer does not see; the atomic states the same order in code
+    // it does see.
+    std::atomic_bool handedOver{false};
+    handedOver.store(true, std::memory_order_release);
+    QMetaObject::invokeMethod(
+        audio.context,
+        [&handedOver, &work] {
+            handedOver.load(std::memory_order_acquire);
+            work();
+            handedOver.store(true, std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
+    handedOver.load(std::memory_order_acquire);
 }
 
 } // namespace

@@ -6,16 +6,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMutex>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QWaitCondition>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -27,14 +27,14 @@ class GatedDecoder
 public:
     QImage decode(const QString &path, double seconds, QSize maxSize)
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_started.append(path);
         m_times.append(seconds);
         ++m_running;
         m_maxRunning = std::max(m_maxRunning, m_running);
-        m_changed.wakeAll();
+        m_changed.notify_all();
         while (!m_openAll && !m_released.contains(path))
-            m_changed.wait(&m_mutex);
+            m_changed.wait(lock);
         --m_running;
         if (m_failing.contains(path))
             return {};
@@ -48,51 +48,51 @@ public:
     }
     bool waitForStarted(int count)
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         QDeadlineTimer deadline(60000);
         while (m_started.size() < count) {
-            if (!m_changed.wait(&m_mutex, deadline))
+            if (m_changed.wait_for(lock, deadline.remainingTimeAsDuration()) == std::cv_status::timeout)
                 return false;
         }
         return true;
     }
     void release(const QString &path)
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_released.insert(path);
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
     void openAll()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_openAll = true;
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
     void fail(const QString &path)
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_failing.insert(path);
     }
     void setSourceSize(QSize size) { m_sourceSize = size; }
     QStringList started()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         return m_started;
     }
     QList<double> times()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         return m_times;
     }
     int maxRunning()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         return m_maxRunning;
     }
 
 private:
-    QMutex m_mutex;
-    QWaitCondition m_changed;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
     QStringList m_started;
     QList<double> m_times;
     QSet<QString> m_released;
