@@ -5,7 +5,9 @@
 #include "media/playback/VideoPlayer.h"
 #include "support/TestMedia.h"
 
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,9 +90,17 @@ TEST(GridKeyboard, DeleteRemovesEveryTargetWithAnUndoRecordEachAndUndoRestoresTh
 
 TEST(GridKeyboard, ReturnOpensTheHoveredOrOnlySelectedClipAndEscapeCascades)
 {
+    // The clips that open have files: a player that finds its file gone
+    // takes the clip offline, and an offline clip opens nothing.
+    QTemporaryDir folder;
+    auto present = [&folder](const QString &name) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return testClip(name, 10, 0, {}, file.fileName());
+    };
     Clip offline = testClip(QStringLiteral("c.mov"));
     offline.isMissing = true;
-    GridFixture f({testClip(QStringLiteral("a.mov")), testClip(QStringLiteral("b.mov")), offline});
+    GridFixture f({present(QStringLiteral("a.mov")), present(QStringLiteral("b.mov")), offline});
     f.store->setHoveredClipID(std::nullopt);
     f.store->setSelectedClipIDs({idOf(f, 1)});
     EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_Return));
