@@ -276,6 +276,9 @@ private:
     // it (AVI). False when interrupted.
     bool indexReaches(int streamIndex, qint64 timestamp, QString *error);
     void takeOverEntries(const CuelessIndex::Known &known);
+    // After the seek that checks a Matroska file's seeks: a file of one
+    // keyframe, read through by it, is known to its end to every reader.
+    void noteOneGroup();
     // An AVI whose demuxer found no index: its index lists what was read.
     bool lostAviIndex() const;
     // Whether the demuxer's index tells the keyframe of `timestamp` (an AVI
@@ -283,7 +286,7 @@ private:
     bool entriesReach(qint64 timestamp) const;
     // Reads on, packets only, from where the readers stopped to past the
     // video's `until`: what is known then.
-    std::optional<CuelessIndex::Known> readOnFrom(const CuelessIndex::Known &known, qint64 until);
+    std::optional<CuelessIndex::Known> readOnFrom(const CuelessIndex::Known &known, qint64 until, std::optional<qint64> keyframeAfter);
     // Moves the read position to the packet at byte `position`, by a seek
     // when `seek` (to a Matroska packet's cluster), else on from where
     // reading stands; false when reading takes up past it.

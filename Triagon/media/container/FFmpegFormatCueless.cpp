@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -27,6 +28,8 @@ constexpr double readOnSeconds = 10.0;
 constexpr double aviReadOnSeconds = 1.0;
 // How many packets are read between two looks at whether to stop.
 constexpr int packetsBetweenStopChecks = 256;
+// The time of an index entry that is no frame, after every frame of a file.
+constexpr qint64 afterEveryFrame = std::numeric_limits<qint64>::max() / 8;
 
 // Whether an H.264 packet of start codes (Annex B, as AVI stores it) holds
 // the slice of an IDR picture, from which decoding can start.
@@ -45,15 +48,18 @@ bool holdsIdrSlice(const AVPacket &packet)
 
 bool FFmpegFormat::checkSeeks(QString *error)
 {
-    if (m_seeksChecked || !m_checksIndex || refusalKnown())
+    // Read to its end by a reader of the file, whose seeks worked.
+    if (m_seeksChecked || !m_checksIndex || refusalKnown() || m_entriesToEnd)
         return true;
     m_seeksChecked = true;
     // The seek of the video to its start reads Matroska's cues (where the
     // file has them) and tells whether its seeks work: where it fails the
     // read position is lost, and the file is opened again.
     const qint64 start = videoStream()->start_time != AV_NOPTS_VALUE ? videoStream()->start_time : 0;
-    if (av_seek_frame(m_context.get(), m_videoStream, start, AVSEEK_FLAG_BACKWARD) >= 0)
+    if (av_seek_frame(m_context.get(), m_videoStream, start, AVSEEK_FLAG_BACKWARD) >= 0) {
+        noteOneGroup();
         return true;
+    }
     return reopen(error);
 }
 
@@ -76,13 +82,32 @@ bool FFmpegFormat::indexReaches(int streamIndex, qint64 timestamp, QString *erro
     };
     if (m_sharesReadIndex && entriesReach())
         return true;
+    // Matroska's seek to a keyframe that no later keyframe follows in its
+    // index reads on through the file to the next one, to the end where
+    // there is none: what is known holds a keyframe after the target, else
+    // the reading on goes to one, or to the end (a recording of one long
+    // group, read once rather than at every seek).
+    const auto keyframeAfterTarget = [&](const CuelessIndex::Known &known) {
+        const auto read = known.entries.find(m_videoStream);
+        return m_sharesReadIndex
+               || (read != known.entries.end()
+                   && std::any_of(read->second.begin(), read->second.end(),
+                                  [&](const CuelessIndex::Entry &entry) { return entry.keyframe && entry.timestamp > target; }));
+    };
     const auto enough = [&](const CuelessIndex::Known &known) {
         takeOverEntries(known);
-        return known.toEnd || (known.reach && *known.reach >= target + leftToDemuxer) || entriesReach();
+        const int count = avformat_index_get_entries_count(video);
+        const bool listedAfterTarget = count > 0 && avformat_index_get_entry(video, count - 1)->timestamp > target;
+        return known.toEnd || (known.reach && *known.reach >= target + leftToDemuxer && keyframeAfterTarget(known))
+               || (entriesReach() && (m_sharesReadIndex || listedAfterTarget));
     };
     const std::shared_ptr<CuelessIndex> index = CuelessIndex::forFile(m_path);
     const bool read = index->readOnUnless(
-        enough, [&](const CuelessIndex::Known &known) { return readOnFrom(known, readTo); }, [this] { return interrupted(); });
+        enough,
+        [&](const CuelessIndex::Known &known) {
+            return readOnFrom(known, readTo, m_sharesReadIndex ? std::nullopt : std::optional(target));
+        },
+        [this] { return interrupted(); });
     if (!read) {
         if (error)
             *error = QStringLiteral("Interrupted");
@@ -107,9 +132,47 @@ void FFmpegFormat::takeOverEntries(const CuelessIndex::Known &known)
                 (entry.keyframe ? m_indexedKeyframes : m_indexedNonKeyframes).insert(entry.timestamp);
         }
     }
+    // Matroska's seek reads on through the file when the keyframe it finds
+    // is the last its index lists. Read to the end, the index lists them
+    // all: an entry that is no keyframe, right after the last frame, keeps
+    // the seek from reading on (a search for a keyframe passes over it).
+    AVStream *video = videoStream();
+    const int count = video ? avformat_index_get_entries_count(video) : 0;
+    if (known.toEnd && !m_sharesReadIndex && count > 0) {
+        const AVIndexEntry *last = avformat_index_get_entry(video, count - 1);
+        if (last->timestamp < afterEveryFrame)
+            av_add_index_entry(video, last->pos, afterEveryFrame, 0, 0, AVINDEX_DISCARD_FRAME);
+    }
 }
 
-std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::Known &known, qint64 until)
+void FFmpegFormat::noteOneGroup()
+{
+    // The seek to the start read on through the file for the keyframe
+    // after the first: where the index still lists that one alone, the
+    // file holds no other (a recording of one long group), and no reader
+    // of it need read through it again.
+    AVStream *video = videoStream();
+    if (m_path.isEmpty() || m_sharesReadIndex || !video || avformat_index_get_entries_count(video) != 1)
+        return;
+    CuelessIndex::Known whole;
+    whole.toEnd = true;
+    for (const int stream : {m_videoStream, m_audioStream}) {
+        if (stream < 0)
+            continue;
+        AVStream *listed = m_context->streams[stream];
+        for (int i = 0; i < avformat_index_get_entries_count(listed); ++i) {
+            const AVIndexEntry *entry = avformat_index_get_entry(listed, i);
+            whole.entries[stream].push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, entry->flags, true});
+        }
+    }
+    const std::shared_ptr<CuelessIndex> index = CuelessIndex::forFile(m_path);
+    index->readOnUnless([](const CuelessIndex::Known &known) { return known.toEnd; },
+                        [&](const CuelessIndex::Known &) { return std::optional(whole); }, [this] { return interrupted(); });
+    takeOverEntries(index->known());
+}
+
+std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::Known &known, qint64 until,
+                                                            std::optional<qint64> keyframeAfter)
 {
     // From the last keyframe read (where the reading before stopped), else
     // from the start of the file.
@@ -155,7 +218,7 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
             if (key && !(packet->flags & AV_PKT_FLAG_CORRUPT))
                 keyframesShown.insert(time);
             further.reach = std::max<qint64>(further.reach.value_or(time), time);
-            past = time > until;
+            past = time > until && (!keyframeAfter || (!keyframesShown.empty() && *keyframesShown.rbegin() > *keyframeAfter));
         }
         av_packet_unref(packet.get());
         if (past)

@@ -47,3 +47,34 @@ TEST(LandingReads, EachFrameOfAnAllIntraCameraFileIsReadOnceGoingBackwards)
         ASSERT_TRUE(decoder.decodeNextFrame());
     }
 }
+
+TEST(LandingReads, ALandingInAFileOfOneKeyframeReadsItOnce)
+{
+    // A recording of one group: a keyframe at the start and none after.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one-keyframe.webm"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(TestMedia::words("-f lavfi -i testsrc2=size=640x360:rate=25 -t 12 -vf")
+                                     << FrameNumberStrip::filter()
+                                     << TestMedia::words("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 4M -g 1000") << path));
+    const qint64 size = QFileInfo(path).size();
+
+    // The first reader of the file finds it holds one keyframe (reading it
+    // through once) and lands a quarter in from that keyframe.
+    qint64 before = processBytesRead();
+    FFmpegVideoDecoder first;
+    ASSERT_TRUE(first.open(path, 1));
+    ASSERT_TRUE(first.seekExact(3.0));
+    EXPECT_EQ(FrameNumberStrip::read(first.frameImage(pictureSize)), 75);
+    EXPECT_LE(processBytesRead() - before, size * 3 / 2);
+
+    // Every reader after it decodes from the keyframe once: about the bytes
+    // up to its target.
+    for (const double seconds : {6.0, 9.0, 2.0}) {
+        before = processBytesRead();
+        FFmpegVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path, 1));
+        ASSERT_TRUE(decoder.seekExact(seconds));
+        EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), int(seconds * 25));
+        EXPECT_LE(processBytesRead() - before, qint64(size * (seconds / 12.0 + 0.25))) << seconds;
+    }
+}
