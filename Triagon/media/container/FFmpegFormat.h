@@ -286,7 +286,7 @@ private:
     bool entriesReach(qint64 timestamp) const;
     // Reads on, packets only, from where the readers stopped to past the
     // video's `until`: what is known then.
-    std::optional<CuelessIndex::Known> readOnFrom(const CuelessIndex::Known &known, qint64 until, std::optional<qint64> keyframeAfter);
+    std::optional<CuelessIndex::Known> readOnFrom(const CuelessIndex::Known &known, qint64 until);
     // Moves the read position to the packet at byte `position`, by a seek
     // when `seek` (to a Matroska packet's cluster), else on from where
     // reading stands; false when reading takes up past it.

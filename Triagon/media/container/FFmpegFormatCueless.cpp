@@ -82,32 +82,13 @@ bool FFmpegFormat::indexReaches(int streamIndex, qint64 timestamp, QString *erro
     };
     if (m_sharesReadIndex && entriesReach())
         return true;
-    // Matroska's seek to a keyframe that no later keyframe follows in its
-    // index reads on through the file to the next one, to the end where
-    // there is none: what is known holds a keyframe after the target, else
-    // the reading on goes to one, or to the end (a recording of one long
-    // group, read once rather than at every seek).
-    const auto keyframeAfterTarget = [&](const CuelessIndex::Known &known) {
-        const auto read = known.entries.find(m_videoStream);
-        return m_sharesReadIndex
-               || (read != known.entries.end()
-                   && std::any_of(read->second.begin(), read->second.end(),
-                                  [&](const CuelessIndex::Entry &entry) { return entry.keyframe && entry.timestamp > target; }));
-    };
     const auto enough = [&](const CuelessIndex::Known &known) {
         takeOverEntries(known);
-        const int count = avformat_index_get_entries_count(video);
-        const bool listedAfterTarget = count > 0 && avformat_index_get_entry(video, count - 1)->timestamp > target;
-        return known.toEnd || (known.reach && *known.reach >= target + leftToDemuxer && keyframeAfterTarget(known))
-               || (entriesReach() && (m_sharesReadIndex || listedAfterTarget));
+        return known.toEnd || (known.reach && *known.reach >= target + leftToDemuxer) || entriesReach();
     };
     const std::shared_ptr<CuelessIndex> index = CuelessIndex::forFile(m_path);
     const bool read = index->readOnUnless(
-        enough,
-        [&](const CuelessIndex::Known &known) {
-            return readOnFrom(known, readTo, m_sharesReadIndex ? std::nullopt : std::optional(target));
-        },
-        [this] { return interrupted(); });
+        enough, [&](const CuelessIndex::Known &known) { return readOnFrom(known, readTo); }, [this] { return interrupted(); });
     if (!read) {
         if (error)
             *error = QStringLiteral("Interrupted");
@@ -171,8 +152,7 @@ void FFmpegFormat::noteOneGroup()
     takeOverEntries(index->known());
 }
 
-std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::Known &known, qint64 until,
-                                                            std::optional<qint64> keyframeAfter)
+std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::Known &known, qint64 until)
 {
     // From the last keyframe read (where the reading before stopped), else
     // from the start of the file.
@@ -218,7 +198,7 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
             if (key && !(packet->flags & AV_PKT_FLAG_CORRUPT))
                 keyframesShown.insert(time);
             further.reach = std::max<qint64>(further.reach.value_or(time), time);
-            past = time > until && (!keyframeAfter || (!keyframesShown.empty() && *keyframesShown.rbegin() > *keyframeAfter));
+            past = time > until;
         }
         av_packet_unref(packet.get());
         if (past)
