@@ -93,6 +93,7 @@ int run(const QStringList &arguments)
     measure("player_click_late_mb", [&] { seekAndWait(*player, duration * 0.8); });
     measure("player_click_early_mb", [&] { seekAndWait(*player, duration * 0.2); });
     measure("player_click_middle_mb", [&] { seekAndWait(*player, duration * 0.55); });
+    const quint64 framesBefore = FFmpegVideoDecoder::framesDecodedInProcess();
     measure("reverse_1x_2s_mb", [&] {
         ShuttleController shuttle;
         shuttle.attach(player, duration, player->frameRate());
@@ -100,6 +101,7 @@ int run(const QStringList &arguments)
         bench::runFor(2000);
         shuttle.shuttleStop();
     });
+    bench::print("reverse_frames_decoded", double(FFmpegVideoDecoder::framesDecodedInProcess() - framesBefore), 0);
     return 0;
 }
 

@@ -160,6 +160,12 @@ public:
     // answer from it; MPEG-TS, which has none, from the keyframes learnt
     // from the packets read (KeyframeIndex, shared by the file's readers).
     bool keepsOwnKeyframeIndex() const { return bool(m_keyframes); }
+    // Reads the video packet of the index entry at or before `timestamp`
+    // straight from its place in an AVI file (FFmpegFormatIndexedFrame.cpp),
+    // without the demuxer: of an all-intra stream, the frame for its own
+    // bytes. False where the file is no AVI with an index that places its
+    // chunks; the file needs a seek before packets are read in order again.
+    bool readIndexedFrame(qint64 timestamp, AVPacket *packet);
     const std::shared_ptr<KeyframeIndex> &ownKeyframeIndex() const { return m_keyframes; }
     // The keyframe from which the frame on show at `timestamp` is decoded,
     // when it is known without reading the file.
@@ -273,6 +279,9 @@ private:
     // it (AVI). False when interrupted.
     bool indexReaches(int streamIndex, qint64 timestamp, QString *error);
     void takeOverEntries(const CuelessIndex::Known &known);
+    // After the seek that checks a Matroska file's seeks: a file of one
+    // keyframe, read through by it, is known to its end to every reader.
+    void noteOneGroup();
     // An AVI whose demuxer found no index: its index lists what was read.
     bool lostAviIndex() const;
     // Whether the demuxer's index tells the keyframe of `timestamp` (an AVI

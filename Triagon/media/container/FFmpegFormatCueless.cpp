@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -27,6 +28,8 @@ constexpr double readOnSeconds = 10.0;
 constexpr double aviReadOnSeconds = 1.0;
 // How many packets are read between two looks at whether to stop.
 constexpr int packetsBetweenStopChecks = 256;
+// The time of an index entry that is no frame, after every frame of a file.
+constexpr qint64 afterEveryFrame = std::numeric_limits<qint64>::max() / 8;
 
 // Whether an H.264 packet of start codes (Annex B, as AVI stores it) holds
 // the slice of an IDR picture, from which decoding can start.
@@ -45,15 +48,18 @@ bool holdsIdrSlice(const AVPacket &packet)
 
 bool FFmpegFormat::checkSeeks(QString *error)
 {
-    if (m_seeksChecked || !m_checksIndex || refusalKnown())
+    // Read to its end by a reader of the file, whose seeks worked.
+    if (m_seeksChecked || !m_checksIndex || refusalKnown() || m_entriesToEnd)
         return true;
     m_seeksChecked = true;
     // The seek of the video to its start reads Matroska's cues (where the
     // file has them) and tells whether its seeks work: where it fails the
     // read position is lost, and the file is opened again.
     const qint64 start = videoStream()->start_time != AV_NOPTS_VALUE ? videoStream()->start_time : 0;
-    if (av_seek_frame(m_context.get(), m_videoStream, start, AVSEEK_FLAG_BACKWARD) >= 0)
+    if (av_seek_frame(m_context.get(), m_videoStream, start, AVSEEK_FLAG_BACKWARD) >= 0) {
+        noteOneGroup();
         return true;
+    }
     return reopen(error);
 }
 
@@ -107,6 +113,43 @@ void FFmpegFormat::takeOverEntries(const CuelessIndex::Known &known)
                 (entry.keyframe ? m_indexedKeyframes : m_indexedNonKeyframes).insert(entry.timestamp);
         }
     }
+    // Matroska's seek reads on through the file when the keyframe it finds
+    // is the last its index lists. Read to the end, the index lists them
+    // all: an entry that is no keyframe, right after the last frame, keeps
+    // the seek from reading on (a search for a keyframe passes over it).
+    AVStream *video = videoStream();
+    const int count = video ? avformat_index_get_entries_count(video) : 0;
+    if (known.toEnd && !m_sharesReadIndex && count > 0) {
+        const AVIndexEntry *last = avformat_index_get_entry(video, count - 1);
+        if (last->timestamp < afterEveryFrame)
+            av_add_index_entry(video, last->pos, afterEveryFrame, 0, 0, AVINDEX_DISCARD_FRAME);
+    }
+}
+
+void FFmpegFormat::noteOneGroup()
+{
+    // The seek to the start read on through the file for the keyframe
+    // after the first: where the index still lists that one alone, the
+    // file holds no other (a recording of one long group), and no reader
+    // of it need read through it again.
+    AVStream *video = videoStream();
+    if (m_path.isEmpty() || m_sharesReadIndex || !video || avformat_index_get_entries_count(video) != 1)
+        return;
+    CuelessIndex::Known whole;
+    whole.toEnd = true;
+    for (const int stream : {m_videoStream, m_audioStream}) {
+        if (stream < 0)
+            continue;
+        AVStream *listed = m_context->streams[stream];
+        for (int i = 0; i < avformat_index_get_entries_count(listed); ++i) {
+            const AVIndexEntry *entry = avformat_index_get_entry(listed, i);
+            whole.entries[stream].push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, entry->flags, true});
+        }
+    }
+    const std::shared_ptr<CuelessIndex> index = CuelessIndex::forFile(m_path);
+    index->readOnUnless([](const CuelessIndex::Known &known) { return known.toEnd; },
+                        [&](const CuelessIndex::Known &) { return std::optional(whole); }, [this] { return interrupted(); });
+    takeOverEntries(index->known());
 }
 
 std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::Known &known, qint64 until)

@@ -79,6 +79,7 @@ bool FFmpegFormat::setUpKeyframes(bool readCues)
         if (av_seek_frame(m_context.get(), m_videoStream, start, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
         m_seeksChecked = true;
+        noteOneGroup();
     }
     // The index holds decoding times; with B-frames a keyframe is shown a
     // little after it is decoded (the first one at the stream's start).

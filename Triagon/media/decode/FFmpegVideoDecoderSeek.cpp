@@ -153,6 +153,21 @@ bool FFmpegVideoDecoder::decodeKeyframeAlone(qint64 timestamp, QString *error)
 {
     if (!checkOpen(error))
         return false;
+    // Every frame a keyframe: the frame's own packet where the index places
+    // it (an AVI's seek reads the sound interleaved since the chunk of sound
+    // that plays with it), else the demuxer's seek.
+    if (isIntraOnly() && m_format.readIndexedFrame(timestamp, m_packet.get())) {
+        m_damagedRuns = 0;
+        avcodec_flush_buffers(m_codec.get());
+        resetPosition();
+        const int sent = avcodec_send_packet(m_codec.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (sent >= 0) {
+            avcodec_send_packet(m_codec.get(), nullptr);
+            m_draining = true;
+            return decodeNextFrame(error);
+        }
+    }
     return seekTo(timestamp, error) && decodeOnlyNextPacket(error);
 }
 
@@ -166,7 +181,9 @@ bool FFmpegVideoDecoder::seekExact(double seconds, QString *error)
     if (!covers(target)) {
         const qint64 from = m_hasFrame ? m_current.timestamp : m_position;
         const double ahead = from == AV_NOPTS_VALUE ? -1 : double(target - from) * av_q2d(stream()->time_base);
-        const bool decodeOn = !atEnd() && from != AV_NOPTS_VALUE && ahead >= 0 && ahead <= decodeOnLimitSeconds;
+        // A decoder drained (a keyframe decoded alone, the end of what it
+        // was to decode) gives no frame further without a seek.
+        const bool decodeOn = !atEnd() && !m_draining && from != AV_NOPTS_VALUE && ahead >= 0 && ahead <= decodeOnLimitSeconds;
         if (!decodeOn && !seekToKeyframeBefore(target, error))
             return false;
         if (!decodeOnTo(target, seconds, error))

@@ -14,6 +14,7 @@
 #include "media/playback/VideoPlayer.h"
 #include "support/FrameNumberStrip.h"
 #include "support/PlayerWaits.h"
+#include "support/ProcessReads.h"
 #include "support/TestMedia.h"
 
 #include <QFile>
@@ -35,19 +36,6 @@ const QSize pictureSize(160, 90);
 int frameAt(double seconds)
 {
     return int(std::floor(seconds * frameRate + 1e-6));
-}
-
-// The bytes this process read so far (its read calls, whatever thread).
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
 }
 
 } // namespace
@@ -135,9 +123,9 @@ TEST(SeeklessFiles, AFileWithoutCuesOrItsIndexIsReadThroughOnceForAllItsReaders)
         },
     };
     const auto bytesReadBy = [](const std::function<void(const QString &)> &read, const QString &path) {
-        const qint64 before = bytesRead();
+        const qint64 before = processBytesRead();
         read(path);
-        return bytesRead() - before;
+        return processBytesRead() - before;
     };
     // A minute of frame numbers and a tone, each beside its twin that keeps
     // an index: written as to a pipe (no cues, no duration), a keyframe
