@@ -1,3 +1,4 @@
+#include "AddPanelDriving.h"
 #include "window/FileAndFolderDialog.h"
 
 #include <QDialogButtonBox>
@@ -44,12 +45,7 @@ TEST(FileAndFolderDialog, AcceptsFoldersAndFilesChosenTogether)
     touch(root.filePath(QStringLiteral("A001.MOV")));
 
     FileAndFolderDialog dialog;
-    dialog.setDirectory(root.path());
-    dialog.setPrompt(QStringLiteral("Add"));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-
-    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QLineEdit *edit = showAddPanel(dialog, root.path());
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("\"Day1\" \"A001.MOV\""));
     QPushButton *button = confirmButton(dialog);
@@ -147,13 +143,8 @@ TEST(FileAndFolderDialog, EnterOnATypedFolderOpensItAndOnlyAddChoosesIt)
     touch(root.filePath(QStringLiteral("Day1/B002.mov")));
 
     FileAndFolderDialog dialog;
-    dialog.setDirectory(root.path());
-    dialog.setPrompt(QStringLiteral("Add"));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QLineEdit *edit = showAddPanel(dialog, root.path());
     ASSERT_NE(edit, nullptr);
-    edit->setFocus();
 
     // The whole path of a folder, then Enter.
     edit->setText(root.filePath(QStringLiteral("Day1")));
@@ -209,13 +200,8 @@ TEST(FileAndFolderDialog, EnterOnATypedFileChoosesIt)
     QTemporaryDir root;
     touch(root.filePath(QStringLiteral("B002.mov")));
     FileAndFolderDialog dialog;
-    dialog.setDirectory(root.path());
-    dialog.setPrompt(QStringLiteral("Add"));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QLineEdit *edit = showAddPanel(dialog, root.path());
     ASSERT_NE(edit, nullptr);
-    edit->setFocus();
     edit->setText(QStringLiteral("B002.mov"));
     QPushButton *button = confirmButton(dialog);
     ASSERT_NE(button, nullptr);

@@ -3,6 +3,7 @@
 // the panel, and once it answers the panel does what it always did.
 #include "library/DiskQuestion.h"
 #include "media/base/DetachedThreads.h"
+#include "AddPanelDriving.h"
 #include "window/FileAndFolderDialog.h"
 #include "window/MissingMediaView.h"
 
@@ -109,13 +110,8 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
     // The open panel: "Add" and Enter wait for the disk with the panel open;
     // its answer chooses the files and folders, or opens the folder.
     FileAndFolderDialog dialog;
-    dialog.setDirectory(root.path());
-    dialog.setPrompt(QStringLiteral("Add"));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QLineEdit *edit = showAddPanel(dialog, root.path());
     ASSERT_NE(edit, nullptr);
-    edit->setFocus();
     edit->setText(QStringLiteral("Day1"));
     disk.stall();
     QTest::keyClick(edit, Qt::Key_Return);
