@@ -56,6 +56,7 @@ void FFmpegVideoDecoder::resetPosition()
     m_concealedAtLastFrame = m_concealments.count(); // what was logged before belongs to frames gone
     m_doubtedOutputs = 0;
     m_uncertainOutputs = 0;
+    m_sentTimes.clear();
     m_position = AV_NOPTS_VALUE;
 }
 
@@ -170,6 +171,8 @@ qint64 FFmpegVideoDecoder::frameEndTimestamp() const
         return AV_NOPTS_VALUE;
     if (m_hasPending)
         return m_pending.timestamp > m_current.timestamp ? m_pending.timestamp : AV_NOPTS_VALUE;
+    if (const std::optional<qint64> next = nextStartSent())
+        return *next;
     // At the end of the stream (unless the end is only where decoding was
     // told to stop) the last frame lasts its duration. Before that a frame
     // ends where the next one starts: a duration the container states for
@@ -262,6 +265,55 @@ bool FFmpegVideoDecoder::isFirstFrameOfStream(const AVFrame *frame) const
     return false;
 }
 
+void FFmpegVideoDecoder::noteSent(const AVPacket &packet)
+{
+    // A packet without a presentation time gives its frame the decoding
+    // time (such packets are never skipped, see updatePacketFilter()).
+    m_sentTimes.push_back(packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts);
+    if (m_sentTimes.size() > sentTimesKept)
+        m_sentTimes.pop_front();
+}
+
+bool FFmpegVideoDecoder::provenToFollow(qint64 timestamp) const
+{
+    // Decoders give frames out in the order they are shown: every frame
+    // shown before this one was sent before it came out, so the latest
+    // time sent before its own is that of the frame right before it.
+    if (!m_hasFrame || timestamp == AV_NOPTS_VALUE)
+        return false;
+    std::optional<qint64> before;
+    for (const qint64 sent : m_sentTimes) {
+        if (sent == AV_NOPTS_VALUE)
+            return false; // untimed packets: the order is not known
+        if (sent < timestamp && (!before || sent > *before))
+            before = sent;
+    }
+    return before && *before == m_current.timestamp;
+}
+
+std::optional<qint64> FFmpegVideoDecoder::nextStartSent() const
+{
+    // A frame not sent yet that is shown between the current one and the
+    // frames sent after it would have more frames before it in the file
+    // and after it on show than the decoder reorders: with more sent, the
+    // earliest of them is the next frame.
+    if (!m_hasFrame || !m_codec)
+        return std::nullopt;
+    bool currentSent = false;
+    int later = 0;
+    std::optional<qint64> next;
+    for (const qint64 sent : m_sentTimes) {
+        if (sent == AV_NOPTS_VALUE)
+            return std::nullopt;
+        currentSent = currentSent || sent == m_current.timestamp;
+        if (sent > m_current.timestamp) {
+            ++later;
+            next = next ? std::min(*next, sent) : sent;
+        }
+    }
+    return currentSent && later > std::max(0, m_codec->has_b_frames) ? next : std::nullopt;
+}
+
 bool FFmpegVideoDecoder::backUp()
 {
     if (!m_hasFrame || !m_hasPrevious || m_hasPending)
@@ -309,7 +361,12 @@ bool FFmpegVideoDecoder::receive(int *errorsSeen, QString *error)
     FFmpegReceiveOptions options;
     options.stop = [this] { return m_interrupt && m_interrupt->load(); };
     options.stopBeforeEachReceive = true;
-    options.beforeSend = m_packetFilter;
+    options.beforeSend = [this](const AVPacket &packet) {
+        if (m_packetFilter && !m_packetFilter(packet))
+            return false;
+        noteSent(packet);
+        return true;
+    };
     options.errorsSeen = errorsSeen;
     int ffmpegError = 0;
     // A file whose index lists no picture it holds whole (cut inside its
@@ -405,7 +462,10 @@ bool FFmpegVideoDecoder::timeReceived()
     // Decoding from the start of the stream, right after opening.
     const bool freshStart = !m_hasFrame && m_position != AV_NOPTS_VALUE;
     m_received.isFirst = freshStart || isFirstFrameOfStream(frame);
-    const bool follows = m_hasFrame && !m_skipping && !m_wanted && m_uncertainOutputs == 0;
+    // Right after skipping, frames skipped may still be in flight: whether
+    // this frame follows the one before is known only from the times sent.
+    const bool certain = !m_skipping && m_uncertainOutputs == 0;
+    const bool follows = m_hasFrame && !m_wanted && (certain || provenToFollow(timestamp));
     if (m_uncertainOutputs > 0)
         --m_uncertainOutputs;
     if (follows && m_current.endStated) {

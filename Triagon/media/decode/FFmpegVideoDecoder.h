@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -235,6 +236,10 @@ private:
     // A landing whose frame comes out damaged decodes it again from this
     // many keyframes further back at most.
     static constexpr int maxEarlierStarts = 1;
+    // Presentation times of sent packets kept to tell which frame comes
+    // right before another: far more than frames threads and reordering
+    // hold back.
+    static constexpr std::size_t sentTimesKept = 256;
 
     // False with *error when no file is open.
     bool checkOpen(QString *error) const;
@@ -288,6 +293,13 @@ private:
     // common step: the track's default, or durationOf()'s guess).
     bool durationStated(const AVFrame *frame) const;
     bool isFirstFrameOfStream(const AVFrame *frame) const;
+    void noteSent(const AVPacket &packet);
+    // Whether the frame at `timestamp` is known to come right after the
+    // current one: the current frame's is the latest time sent before it.
+    bool provenToFollow(qint64 timestamp) const;
+    // The next frame's start, when the packets sent tell it without the
+    // next frame being decoded.
+    std::optional<qint64> nextStartSent() const;
 
     FFmpegFormat m_format;
     // Declared before the decoder, whose threads count into it.
@@ -318,6 +330,10 @@ private:
     // skipped frames before them: this many more outputs are not known to
     // follow their predecessors.
     int m_uncertainOutputs = 0;
+    // The presentation times of the packets sent to the decoder since the
+    // last seek (the latest sentTimesKept), skipped ones too: a frame that
+    // was skipped or lost between two that came out was sent all the same.
+    std::deque<qint64> m_sentTimes;
     // Whether frames decoded one after the other were seen to start where
     // the one before ended by its duration, or later (durations hold), and
     // whether one started before (they do not: ends are known only from

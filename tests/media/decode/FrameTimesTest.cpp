@@ -154,3 +154,38 @@ TEST(FrameTimes, FramesTimedByTheirPlaceInTheOutputKeepTheirTimesWhenOthersAreSk
         EXPECT_EQ(FrameNumberStrip::read(decoder.frameImage(pictureSize)), frames.at(decoder.frameTimestamp())) << decoder.frameTimestamp();
     }
 }
+
+TEST(FrameTimes, ALandingLearnsFromThePacketsSentWhereItsFrameEndsAndWhichFrameCameBefore)
+{
+    QTemporaryDir dir;
+    const QString path = unevenWebm(dir);
+    ASSERT_FALSE(path.isEmpty());
+    const std::map<qint64, int> frames = framesInOrder(path);
+    ASSERT_EQ(frames.size(), 60u);
+    const auto on = std::next(frames.begin(), 40);
+    const auto next = std::next(on);
+
+    // Between two frames, with frame threads: the packets they were sent
+    // tell where the frame on show ends, so the next is not decoded for it.
+    FFmpegVideoDecoder threaded;
+    ASSERT_TRUE(threaded.open(path, 4));
+    const quint64 before = FFmpegVideoDecoder::framesDecodedInProcess();
+    ASSERT_TRUE(threaded.seekExact((threaded.toSeconds(on->first) + threaded.toSeconds(next->first)) / 2));
+    EXPECT_EQ(threaded.frameTimestamp(), on->first);
+    EXPECT_EQ(threaded.frameEndTimestamp(), next->first);
+    EXPECT_EQ(FFmpegVideoDecoder::framesDecodedInProcess() - before, 11u); // from the keyframe at frame 30
+
+    // Right after frames nobody sees were skipped, the frame before the one
+    // that comes out is known from the times sent.
+    FFmpegVideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(path, 1));
+    decoder.setSkipNonReference(true);
+    while (decoder.decodeNextFrame() && decoder.frameTimestamp() < std::prev(on)->first) {
+    }
+    decoder.setSkipNonReference(false);
+    ASSERT_TRUE(decoder.decodeNextFrame());
+    ASSERT_TRUE(decoder.decodeNextFrame());
+    ASSERT_EQ(decoder.frameTimestamp(), next->first);
+    ASSERT_TRUE(decoder.previousTimestamp());
+    EXPECT_EQ(*decoder.previousTimestamp(), on->first);
+}
