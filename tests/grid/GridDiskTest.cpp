@@ -85,9 +85,11 @@ TEST(GridDisk, AClipWhoseDiskIsPulledOutUnderItsPlayerGoesOfflineAtOnceWithItsDe
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.clip(0).isMissing; }, guardMs));
     EXPECT_EQ(f.clip(0).rating, 4);
     EXPECT_TRUE(f.card(0)->inputs().clip.isMissing);
-    // The player says why.
-    auto *alert = f.grid->window()->findChild<QMessageBox *>(QStringLiteral("fileLostAlert"));
-    ASSERT_NE(alert, nullptr);
+    // The player says why, also when another reader of the file (the card's
+    // poster or peaks) found it gone first.
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = f.grid->window()->findChild<QMessageBox *>(QStringLiteral("fileLostAlert"))) != nullptr; }, guardMs));
     alert->close();
     f.grid->closeExpandedClip();
     EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
