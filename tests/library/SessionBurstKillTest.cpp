@@ -12,6 +12,7 @@
 // event loop runs timers in the order they are due, so every edit made 2.5 s
 // or more before the stop time must be in the file however late a loaded
 // machine runs the timers.
+#include "support/SignalChild.h"
 #include "StoreTestSupport.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ TEST(SessionBurstKill, AKillDuringARatingBurstLosesNoDecisionOlderThanTwoAndAHal
                 trial->output += child.readAllStandardOutput();
             }
             ASSERT_TRUE(trial->output.contains("stopped\n")) << trial->output.toStdString() << child.readAllStandardError().toStdString();
-            ::kill(pid_t(child.processId()), SIGKILL);
+            signalChild(child, SIGKILL);
             ASSERT_TRUE(child.waitForFinished(10000));
             EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 

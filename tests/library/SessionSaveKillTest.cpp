@@ -1,6 +1,7 @@
 // Saving the session must survive the process being killed at any moment:
 // the file on disk is always a whole session, the one before the interrupted
 // save or the one it was writing, never a mix, a truncation or nothing.
+#include "support/SignalChild.h"
 #include "StoreTestSupport.h"
 
 #include <QCoreApplication>
@@ -116,7 +117,7 @@ TEST(SessionSaveKill, TheFileHoldsTheSessionBeforeOrAfterAKilledSave)
         const QList<QByteArray> first = output.mid(output.indexOf("saved ")).split('\n').first().split(' ');
         const qint64 saveMicroseconds = std::max<qint64>(1000, first.value(2).toLongLong());
         QThread::usleep(unsigned(random.bounded(qint64(0), 2 * saveMicroseconds)));
-        ::kill(pid_t(child.processId()), SIGKILL);
+        signalChild(child, SIGKILL);
         ASSERT_TRUE(child.waitForFinished(10000));
         output += child.readAllStandardOutput();
 

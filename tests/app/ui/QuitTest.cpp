@@ -2,6 +2,7 @@
 // then ends the process within a bounded time, whatever media work is still
 // stuck on a file: a session with clips that are pipes, work that never ends,
 // a GUI thread that no longer answers.
+#include "support/SignalChild.h"
 #include "AppTestSupport.h"
 #include "app/ui/ProcessEnd.h"
 #include "app/ui/QuitWatchdog.h"
@@ -199,7 +200,7 @@ protected:
     void quitOnceRated(QByteArray &output)
     {
         ASSERT_TRUE(readUntil(child, output, "rated\n")) << output.toStdString() << child.readAllStandardError().toStdString();
-        ::kill(pid_t(child.processId()), GetParam());
+        signalChild(child, GetParam());
         ASSERT_TRUE(child.waitForFinished(guardMs)) << "the process did not end";
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         output += child.readAllStandardOutput();

@@ -3,6 +3,7 @@
 // folders and files it was given) and ends; a lock left by a killed process
 // does not block the next start; the paths of a first launch are imported
 // after the saved session is back.
+#include "support/SignalChild.h"
 #include "AppTestSupport.h"
 #include "app/ui/SingleInstance.h"
 #include "support/TestMedia.h"
@@ -85,8 +86,8 @@ public:
     {
         return QTest::qWaitFor([&] { return QFileInfo::exists(m_mountPoint + QLatin1Char('/') + name); }, waitMs);
     }
-    void stall() { ::kill(pid_t(m_disk.processId()), SIGSTOP); }
-    void resume() { ::kill(pid_t(m_disk.processId()), SIGCONT); }
+    void stall() { signalChild(m_disk, SIGSTOP); }
+    void resume() { signalChild(m_disk, SIGCONT); }
     // Whatever still waits on it fails.
     void pull()
     {
@@ -291,7 +292,7 @@ TEST_F(SecondLaunch, AStoppedProgramActsOnceOnWhatALaunchSaidItHandedOverAndNeve
     const auto handOvers = [](const QByteArray &log) { return log.count("A second launch handed over to this one with 1 path(s)"); };
 
     // Stopped past the launch's patience: the launch fails, the request is dropped on waking.
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    ASSERT_EQ(signalChild(*first, SIGSTOP), 0);
     QProcess *failed = launch({day1});
     QByteArray failedLog;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -302,15 +303,15 @@ TEST_F(SecondLaunch, AStoppedProgramActsOnceOnWhatALaunchSaidItHandedOverAndNeve
         << failedLog.toStdString();
     // Its alert, which nobody here closes, would end it with status 1.
     failed->kill();
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    ASSERT_EQ(signalChild(*first, SIGCONT), 0);
     QByteArray firstLog;
     EXPECT_TRUE(QTest::qWaitFor([&] { return saidSoFar(first, firstLog, "the request was dropped"); }, waitMs)) << firstLog.toStdString();
 
     // Stopped for a moment only: the launch waits, then reports the hand-over.
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    ASSERT_EQ(signalChild(*first, SIGSTOP), 0);
     QProcess *handed = launch({day2});
     QTest::qWait(3000);
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    ASSERT_EQ(signalChild(*first, SIGCONT), 0);
     ASSERT_TRUE(handed->waitForFinished(waitMs));
     EXPECT_EQ(handed->exitCode(), 0) << handed->readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return saidSoFar(first, firstLog, "with 1 path(s)"); }, waitMs)) << firstLog.toStdString();
@@ -475,7 +476,7 @@ TEST_F(SecondLaunch, QuittingWithAReadTheDiskHoldsLetsTheNextLaunchStartAtOnce)
     QProcess *first = launch();
     ASSERT_TRUE(waitUntilUp(first));
     ASSERT_TRUE(QTest::qWaitFor([&] { return waitsOnDisk(first->processId()); }, waitMs)) << "no read reached the disk";
-    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+    signalChild(*first, SIGTERM);
     // Saved and given up, whatever the read.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(lockPath()); }, waitMs));
     EXPECT_EQ(savedRatings().value(QStringLiteral("A001.mp4")), 4);
@@ -537,7 +538,7 @@ TEST_F(SecondLaunch, PathsOnAStalledDiskHoldUpNoLaunchAndAreImportedOrNamedOnceI
 
     // Stopped while a launch names a path that names nothing, the window
     // wakes with the disk stalled, names it and answers the next launch.
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    ASSERT_EQ(signalChild(*first, SIGSTOP), 0);
     QProcess *third = launch({on + QStringLiteral("missing.mov")});
     const QByteArray missing = on.toUtf8() + "missing.mov";
     QByteArray thirdLog;
@@ -545,7 +546,7 @@ TEST_F(SecondLaunch, PathsOnAStalledDiskHoldUpNoLaunchAndAreImportedOrNamedOnceI
         QTest::qWaitFor([&] { return saidSoFar(third, thirdLog, "triagon: skipped " + missing + ": no such file or folder"); }, waitMs))
         << thirdLog.toStdString();
     disk.stall();
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    ASSERT_EQ(signalChild(*first, SIGCONT), 0);
     ASSERT_TRUE(third->waitForFinished(waitMs));
     EXPECT_EQ(third->exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return saidSoFar(first, firstLog, "Not opened: " + missing + "\n"); }, waitMs))
