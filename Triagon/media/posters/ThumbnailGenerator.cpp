@@ -1,9 +1,9 @@
 #include "media/posters/ThumbnailGenerator.h"
 
-#include "media/posters/ThumbnailGeneratorCore.h"
-
+#include "app/Loggers.h"
 #include "media/base/DetachedThreads.h"
 #include "media/base/ForegroundReads.h"
+#include "media/posters/ThumbnailGeneratorCore.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <pthread.h>
 #include <tuple>
 
 namespace {
@@ -44,19 +45,18 @@ ThumbnailGenerator::ThumbnailGenerator(QObject *parent) : ThumbnailGenerator(Dec
 
 ThumbnailGenerator::ThumbnailGenerator(DecodeFunction decode, QObject *parent) : QObject(parent)
 {
-    m_pool.setMaxThreadCount(decodeSlots);
-    m_pool.setObjectName(QStringLiteral("ThumbnailGenerator"));
-    QThreadPool *screen = decode ? &m_pool : &Core::screenPool();
-    m_core = std::make_shared<Core>(std::move(decode), this, screen);
+    m_core = std::make_shared<Core>(std::move(decode), this);
 }
 
 ThumbnailGenerator::~ThumbnailGenerator()
 {
     shutDown();
-    m_pool.waitForDone();
     // A decoder of the caller's (tests) may not outlive the generator: wait
     // for it. The generator's own decodes keep what they use alive.
-    m_core->waitForBackground(m_core->decode ? -1 : backgroundWaitMs);
+    if (m_core->decode)
+        m_core->waitForDecodes();
+    else
+        m_core->waitForBackground(backgroundWaitMs);
     // The files kept open close with the shared state, never on this thread
     // (the window's): a disk that stalls may hold a close as long as a read.
     DetachedThreads::start([core = std::move(m_core)]() mutable { core.reset(); });
@@ -185,8 +185,8 @@ bool ThumbnailGenerator::isCachedOrInFlight(const QString &path, double seconds,
 
 // ---- The shared state --------------------------------------------------------
 
-ThumbnailGenerator::Core::Core(DecodeFunction decodeFunction, ThumbnailGenerator *generator, QThreadPool *userPool)
-    : decode(std::move(decodeFunction)), owner(generator), pool(userPool), threads(QThread::idealThreadCount())
+ThumbnailGenerator::Core::Core(DecodeFunction decodeFunction, ThumbnailGenerator *generator)
+    : decode(std::move(decodeFunction)), owner(generator), threads(QThread::idealThreadCount())
 {
 }
 
@@ -199,31 +199,6 @@ ThumbnailGenerator::Core::~Core()
     }
     if (watcher.joinable())
         watcher.join();
-}
-
-QThreadPool &ThumbnailGenerator::Core::screenPool()
-{
-    // Made once and never destroyed: destroying a pool waits for its threads.
-    static QThreadPool *const screen = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(poolThreads());
-        threads->setObjectName(QStringLiteral("ThumbnailGenerator"));
-        return threads;
-    }();
-    return *screen;
-}
-
-QThreadPool &ThumbnailGenerator::Core::backgroundPool()
-{
-    // Made once and never destroyed: destroying a pool waits for its threads.
-    static QThreadPool *const background = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(poolThreads());
-        threads->setObjectName(QStringLiteral("ThumbnailGeneratorBackground"));
-        threads->setThreadPriority(QThread::LowestPriority);
-        return threads;
-    }();
-    return *background;
 }
 
 void ThumbnailGenerator::Core::shutDown()
@@ -256,11 +231,13 @@ void ThumbnailGenerator::Core::shutDown()
 void ThumbnailGenerator::Core::waitForBackground(int milliseconds)
 {
     std::unique_lock lock(mutex);
-    const auto idle = [this] { return backgroundRunning == 0; };
-    if (milliseconds < 0)
-        backgroundIdle.wait(lock, idle);
-    else
-        backgroundIdle.wait_for(lock, std::chrono::milliseconds(milliseconds), idle);
+    decodeEnded.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return backgroundRunning == 0; });
+}
+
+void ThumbnailGenerator::Core::waitForDecodes()
+{
+    std::unique_lock lock(mutex);
+    decodeEnded.wait(lock, [this] { return decodeThreads == 0; });
 }
 
 void ThumbnailGenerator::Core::request(const QString &path, double seconds, QSize maxSize, Priority priority, Waiter waiter)
@@ -362,14 +339,33 @@ void ThumbnailGenerator::Core::startWaitingLocked()
         ++running;
         if (job.background)
             ++backgroundRunning;
-        QThreadPool &threadPool = job.background ? backgroundPool() : *pool;
         // Nobody joins a decode (a disk may hold its read for as long as it
-        // likes): it is counted with the work let go until it has let go of
-        // the shared state, whose kept files then close on its thread.
-        DetachedThreads::started();
+        // likes): it runs on a thread of its own, counted with the work let
+        // go until it has let go of the shared state, whose kept files then
+        // close on its thread. A thread a decode, not a pool's: the lowest
+        // priority a background decode gives its thread stays with it, and
+        // every hand-over goes through `mutex`, which ThreadSanitizer sees,
+        // where a pool's queue is guarded out of its sight.
         const bool background = job.background;
-        handedToPool[background ? 1 : 0].emplace_back(shared_from_this(), std::move(job));
-        threadPool.start([core = this, background] { core->runHandedOver(background); });
+        handedOver[background ? 1 : 0].emplace_back(shared_from_this(), std::move(job));
+        try {
+            std::thread([core = this, background] {
+                pthread_setname_np(pthread_self(), background ? "PosterAhead" : "PosterForScreen");
+                core->runHandedOver(background);
+            }).detach();
+        } catch (const std::system_error &error) {
+            // No thread to be had now: the decode waits first in line for
+            // the next one that ends.
+            qCWarning(sessionLogger, "Could not start a poster decode: %s", error.what());
+            waiting[background ? 1 : 0].push_front(std::move(handedOver[background ? 1 : 0].back().second));
+            handedOver[background ? 1 : 0].pop_back();
+            --running;
+            if (background)
+                --backgroundRunning;
+            return;
+        }
+        DetachedThreads::started();
+        ++decodeThreads;
     }
 }
 
@@ -379,10 +375,15 @@ void ThumbnailGenerator::Core::runHandedOver(bool background)
     Job job;
     {
         std::lock_guard lock(mutex);
-        std::tie(self, job) = std::move(handedToPool[background ? 1 : 0].front());
-        handedToPool[background ? 1 : 0].pop_front();
+        std::tie(self, job) = std::move(handedOver[background ? 1 : 0].front());
+        handedOver[background ? 1 : 0].pop_front();
     }
     runDecode(job);
+    {
+        std::lock_guard lock(mutex);
+        --decodeThreads;
+        decodeEnded.notify_all();
+    }
     self.reset(); // the generator may end here: nothing of it is touched after
     DetachedThreads::ended();
 }
@@ -439,7 +440,7 @@ void ThumbnailGenerator::Core::runDecode(const Job &job)
         if (holdsSlot)
             --running;
         if (job.background && --backgroundRunning == 0)
-            backgroundIdle.notify_all();
+            decodeEnded.notify_all();
         startWaitingLocked();
     }
     deliver(waiters, stopping.load() ? QImage() : poster);
@@ -482,7 +483,7 @@ bool ThumbnailGenerator::Core::requeue(const Job &job)
         return false;
     waiting[job.background ? 1 : 0].push_front(job);
     if (job.background && --backgroundRunning == 0)
-        backgroundIdle.notify_all();
+        decodeEnded.notify_all();
     startWaitingLocked();
     return true;
 }

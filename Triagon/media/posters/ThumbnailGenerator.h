@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -145,5 +144,4 @@ private:
     // busy machine may hardly run) never holds up the generator's end.
     struct Core;
     std::shared_ptr<Core> m_core;
-    QThreadPool m_pool; // requests for the screen to another decoder; waited for at the end
 };

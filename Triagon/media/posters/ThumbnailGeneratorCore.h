@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
-#include <QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
@@ -56,7 +55,7 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
         const ReadWatch *watch = nullptr; // the decode's
     };
 
-    Core(DecodeFunction decode, ThumbnailGenerator *owner, QThreadPool *pool);
+    Core(DecodeFunction decode, ThumbnailGenerator *owner);
     ~Core();
 
     void request(const QString &path, double seconds, QSize maxSize, Priority priority, Waiter waiter);
@@ -65,7 +64,7 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     void forgetTicketsLocked(const QList<Waiter> &waiters);
     void startWaitingLocked();
     void runDecode(const Job &job);
-    // Runs the oldest decode handed to the pool of `background`.
+    // Runs the oldest decode handed over of `background`, on its own thread.
     void runHandedOver(bool background);
     // The generator's own decode. *holdsSlot tells whether the decode still
     // holds its slot when it ends; *requeued that the request waits for a
@@ -87,24 +86,13 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     // that holds a slot is held so.
     bool waitsOnDiskLocked(const QString &path) const;
     void shutDown();
-    // Waits until no decode made ahead of time runs, at most `milliseconds` (-1: for ever).
+    // Waits until no decode made ahead of time runs, at most `milliseconds`.
     void waitForBackground(int milliseconds);
+    // Waits until no decode runs at all, however long (the caller's decoder).
+    void waitForDecodes();
 
-    const DecodeFunction decode; // empty: decodeFromPool
-    // Threads of the lowest priority for requests made ahead of time, for
-    // the whole process: never waited for, so a decode that a busy machine
-    // hardly runs never holds up the end of a generator or of the process.
-    static QThreadPool &backgroundPool();
-    // Threads for requests for the screen, for the whole process, for the
-    // generator's own decoder: a thread stuck opening a file never holds up
-    // the end of a generator or of the process.
-    static QThreadPool &screenPool();
-    // Threads each pool needs: one per slot, and one per slow opening that
-    // gave its slot back.
-    static int poolThreads() { return decodeSlots + maxSlowOpens; }
-
+    const DecodeFunction decode;     // empty: decodeFromPool
     ThumbnailGenerator *const owner; // for deliveries; valid until stopping is set
-    QThreadPool *const pool;         // the owner's; valid until stopping is set
     PosterCache cache{maxCacheSize, maxCacheBytes};
     PosterAssetPool assets;
     DecodeThreadAllotment threads;
@@ -115,7 +103,7 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     // inline code makes in a ThreadSanitizer build, which then sees the
     // lock still held and reports a double lock.
     std::mutex mutex;
-    std::condition_variable backgroundIdle;
+    std::condition_variable decodeEnded; // a decode ended, or one made ahead of time
     QHash<QString, QList<Waiter>> inFlight;
     // The reads of the running decodes, by file.
     QMultiHash<QString, std::shared_ptr<ReadWatch>> watches;
@@ -127,13 +115,13 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     QHash<Ticket, QString> tickets;
     Ticket lastTicket = 0;
     std::deque<Job> waiting[2]; // by Priority
-    // The decodes handed to a pool, by pool (the screen's, the background's),
-    // each with the generator it keeps alive: the runnable carries only the
-    // generator and takes its decode here, so the hand-over is under `mutex`,
-    // where ThreadSanitizer sees it, rather than in Qt's pool.
-    std::deque<std::pair<std::shared_ptr<Core>, Job>> handedToPool[2];
+    // The decodes handed to their threads, for the screen and made ahead of
+    // time, each with the generator it keeps alive: the thread carries only
+    // the generator and takes its decode here, under `mutex`.
+    std::deque<std::pair<std::shared_ptr<Core>, Job>> handedOver[2];
     int running = 0; // decodes that hold a slot
     int backgroundRunning = 0;
+    int decodeThreads = 0; // threads handed a decode that have not ended it
     // Openings under way (iterators stay valid), those among them that gave
     // their slot back, and the thread that watches them (made on first use).
     std::list<Opening> openings;
