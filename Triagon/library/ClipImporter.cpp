@@ -10,6 +10,7 @@
 #include "library/model/UndoAction.h"
 #include "library/model/FileName.h"
 #include "media/base/DetachedThreads.h"
+#include "media/base/PoolWork.h"
 #include "media/container/MediaProbe.h"
 
 #include <QPointer>
@@ -57,8 +58,8 @@ ClipImporter::~ClipImporter()
     m_link->cut();
     m_tasks.cancelAll(false);
     m_dates.cancel();
-    m_walkPool->clear();
-    m_probePool->clear();
+    PoolWork::clear(*m_walkPool);
+    PoolWork::clear(*m_probePool);
     DetachedThreads::start([walk = m_walkPool.release(), probe = m_probePool.release()] {
         delete walk;
         delete probe;
@@ -271,7 +272,7 @@ void ClipImporter::startProbes(const std::shared_ptr<ImportTask> &task)
     const int probers = static_cast<int>(std::min(probeBatchSize, count));
     run->probers = probers;
     for (int i = 0; i < probers; ++i) {
-        (void)QtConcurrent::run(m_probePool.get(), [self = this, link = m_link, task, run, probe = m_probe, cancelled = task->cancelled] {
+        PoolWork::start(*m_probePool, [self = this, link = m_link, task, run, probe = m_probe, cancelled = task->cancelled] {
             for (;;) {
                 // A cancelled import drops its clips anyway; spare the disk.
                 if (cancelled->load())

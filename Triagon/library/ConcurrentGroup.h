@@ -1,11 +1,11 @@
 #pragma once
 
 #include "media/base/LetGoLink.h"
+#include "media/base/PoolWork.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <functional>
@@ -50,7 +50,7 @@ void runConcurrentGroup(QThreadPool *pool, QObject *context, const std::shared_p
     }
     for (qsizetype i = 0; i < count; ++i) {
         // Each job writes only its own slot; the last one to finish delivers.
-        (void)QtConcurrent::run(pool, [state, deliver, i] {
+        PoolWork::start(*pool, [state, deliver, i] {
             state->results[static_cast<size_t>(i)] = state->job(i);
             if (state->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
                 deliver();

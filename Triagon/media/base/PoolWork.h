@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class QThreadPool;
+
+// Runs `work` on one of `pool`'s threads, as QThreadPool::start does, but
+// hands it over through a table of its own under a standard mutex: the
+// pool's runnable carries only a number, and takes its work from the table.
+// What the starter made before the call is then seen by the work through a
+// lock that ThreadSanitizer sees, not only through the pool's queue, which
+// Qt guards out of its sight.
+//
+// Thread-safe. The pool must live until its work has run, as with start().
+namespace PoolWork {
+
+void start(QThreadPool &pool, std::function<void()> work);
+// QThreadPool::clear(): drops the work handed to `pool` that has not begun,
+// destroyed on the calling thread.
+void clear(QThreadPool &pool);
+
+} // namespace PoolWork
