@@ -204,10 +204,15 @@ ThumbnailGenerator::Core::~Core()
 void ThumbnailGenerator::Core::shutDown()
 {
     QList<Waiter> dropped;
+    // The watcher ends once it sees `stopping`; joined here rather than when
+    // the last decode lets go of the shared state, which a process that
+    // ends may never see. It never waits on a disk, so this is brief.
+    std::thread watching;
     {
         std::unique_lock lock(mutex);
         stopping.store(true);
         openingsChanged.notify_all();
+        watching = std::move(watcher);
         for (ForegroundReads::Token *reading : std::as_const(foregroundReads))
             reading->release();
         foregroundReads.clear();
@@ -219,6 +224,8 @@ void ThumbnailGenerator::Core::shutDown()
         forgetTicketsLocked(dropped);
     }
     threads.cancel();
+    if (watching.joinable())
+        watching.join();
     // Waiting requests end without a poster; their callbacks are not called.
     for (const Waiter &waiter : std::as_const(dropped)) {
         if (waiter.promise) {
@@ -452,7 +459,7 @@ FFmpegFormat ThumbnailGenerator::Core::openAsset(const QString &path, bool *hold
     {
         std::unique_lock lock(mutex);
         opening = openings.insert(openings.end(), Opening{QDeadlineTimer(slowOpenMs), false, ReadWatch::current()});
-        if (!watcher.joinable())
+        if (!watcher.joinable() && !stopping.load())
             watcher = std::thread([this] { watchOpenings(); });
         openingsChanged.notify_all();
     }
