@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Runs `count` jobs on a thread pool and hands all their results, in job
@@ -27,6 +28,11 @@ void runConcurrentGroup(QThreadPool *pool, QObject *context, const std::shared_p
 {
     struct State
     {
+        // Each result is stored and taken under the lock: the thread that
+        // takes them runs after the last store anyway (the queued call
+        // follows it), but Qt orders a queued call out of ThreadSanitizer's
+        // sight, and this lock shows it the order.
+        std::mutex mutex;
         std::vector<Result> results;
         std::atomic<qsizetype> remaining;
         std::function<Result(qsizetype)> job;
@@ -41,7 +47,16 @@ void runConcurrentGroup(QThreadPool *pool, QObject *context, const std::shared_p
     auto deliver = [state, context, link] {
         link->handBack([&] {
             QMetaObject::invokeMethod(
-                context, [state] { state->done(std::move(state->results)); }, Qt::QueuedConnection);
+                context,
+                [state] {
+                    std::vector<Result> results;
+                    {
+                        std::lock_guard lock(state->mutex);
+                        results = std::move(state->results);
+                    }
+                    state->done(std::move(results));
+                },
+                Qt::QueuedConnection);
         });
     };
     if (count == 0) {
@@ -51,7 +66,11 @@ void runConcurrentGroup(QThreadPool *pool, QObject *context, const std::shared_p
     for (qsizetype i = 0; i < count; ++i) {
         // Each job writes only its own slot; the last one to finish delivers.
         PoolWork::start(*pool, [state, deliver, i] {
-            state->results[static_cast<size_t>(i)] = state->job(i);
+            Result result = state->job(i);
+            {
+                std::lock_guard lock(state->mutex);
+                state->results[static_cast<size_t>(i)] = std::move(result);
+            }
             if (state->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
                 deliver();
         });
