@@ -66,9 +66,16 @@ sanitize-core: sanitize-configure
 TSAN_DIR ?= build-tsan
 TSAN_MEDIA_TESTS = test_media test_media_playback test_media_posters test_media_sound
 # TSAN_HALT=0 shows every report of a run at once (locally); CI stops at the first.
+# The memory calls Qt, GLib and FFmpeg make inside themselves are not checked
+# (ignore_noninstrumented_modules): ThreadSanitizer cannot see the atomics
+# and futexes that order them. Their locks and Triagon's own code are.
 TSAN_HALT ?= 1
 TSAN_ENV = QT_QPA_PLATFORM=offscreen \
-	TSAN_OPTIONS=halt_on_error=$(TSAN_HALT):second_deadlock_stack=1:history_size=4:suppressions=$(CURDIR)/scripts/tsan.supp
+	TSAN_OPTIONS=halt_on_error=$(TSAN_HALT):ignore_noninstrumented_modules=1:second_deadlock_stack=1:history_size=4:suppressions=$(CURDIR)/scripts/tsan.supp
+# A window's thread stuck in a blocking open: ThreadSanitizer runs a signal's
+# handler only once the thread it landed on leaves such a call, so the quit
+# that test sends may never be handled under it.
+TSAN_SKIP = WhenTheGuiThreadIsStuck
 
 # Configured once; ninja configures again by itself when CMakeLists.txt
 # changes. The compiler cache only if there is one: nothing requires it.
@@ -83,7 +90,7 @@ tsan: tsan-configure
 	cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 \
 		-L '^($(shell echo $(TSAN_MEDIA_TESTS) | tr ' ' '|'))$$'
 	cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 \
-		-L '^(test_library|test_app_ui)$$' -R '(Import|Quit)'
+		-L '^(test_library|test_app_ui)$$' -R '(Import|Quit)' -E '$(TSAN_SKIP)'
 
 # Every fuzz target for FUZZ_SECONDS each, built with clang.
 FUZZ_DIR ?= build-fuzz
