@@ -357,6 +357,17 @@ void organizeFirstClip(TriagonApp &app, const QString &destination)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->body() == ExportView::Body::result && !app.store().isExporting(); }, guardMs));
 }
 
+// Starts the application on its planted session, past the tour, with its
+// window up and active.
+void startWithWindowUp(TriagonApp &app)
+{
+    TourManager::shared().markCompleted(TourManager::onboardingTourID());
+    QSignalSpy launched(&app, &TriagonApp::launchFinished);
+    app.start();
+    ASSERT_TRUE(launched.wait(guardMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+}
+
 } // namespace
 
 // Ctrl+Q quits from whatever lies over the main window, as from the window:
@@ -383,12 +394,8 @@ TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
         const QString first = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A001.mp4"));
         const QString second = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A002.mp4"));
         ASSERT_TRUE(plantSession({plantedClip(first), plantedClip(second)}, {QStringLiteral("Dunk")}, QStringLiteral("By Rating"), 3));
-        TourManager::shared().markCompleted(TourManager::onboardingTourID());
         TriagonApp app;
-        QSignalSpy launched(&app, &TriagonApp::launchFinished);
-        app.start();
-        ASSERT_TRUE(launched.wait(guardMs));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+        ASSERT_NO_FATAL_FAILURE(startWithWindowUp(app));
         open(app, footage.path());
         ASSERT_TRUE(QTest::qWaitFor([&] { return coveringWindow(app) != nullptr; }, guardMs));
         const QUuid kept = app.store().clips().constLast().id;
@@ -416,12 +423,8 @@ TEST(QuitKey, CtrlQCommitsANameTypedButNotCommitted)
         QTemporaryDir footage;
         const QString first = TestMedia::copyTo(QStringLiteral("counter.mp4"), footage.path(), QStringLiteral("A001.mp4"));
         ASSERT_TRUE(plantSession({plantedClip(first)}, {QStringLiteral("Dunk")}, QStringLiteral("By Rating"), 3));
-        TourManager::shared().markCompleted(TourManager::onboardingTourID());
         TriagonApp app;
-        QSignalSpy launched(&app, &TriagonApp::launchFinished);
-        app.start();
-        ASSERT_TRUE(launched.wait(guardMs));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+        ASSERT_NO_FATAL_FAILURE(startWithWindowUp(app));
         ClipGridView *grid = app.mainWindow()->contentView()->gridArea()->grid();
         const Clip clip = app.store().clips().first();
         RenameTextField *field = nullptr;
