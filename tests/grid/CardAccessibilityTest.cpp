@@ -141,9 +141,7 @@ TEST(CardAccessibility, TheGridListsItsLiveCardsInScreenOrderAndTheKeyboardsClip
     EXPECT_EQ(grid->child(grid->indexOfChild(accessibleOf(f.card(4))))->object(), f.card(4));
 
     // The keyboard moves through the cards; the card it stands on is focused.
-    f.grid->activateWindow();
-    f.grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000));
+    ASSERT_TRUE(f.giveKeys());
     EXPECT_TRUE(accessibleOf(f.card(0))->state().focused);
     pressKey(f.grid.get(), Qt::Key_Right);
     EXPECT_TRUE(accessibleOf(f.card(1))->state().focused);

@@ -204,9 +204,7 @@ TEST(GridFaults, TheKeyboardsRingStandsOutFromWhatItTouchesBesideTheSelectionRin
 {
     const QPalette saved = QApplication::palette();
     GridFixture f({testClip(QStringLiteral("a.mov")), testClip(QStringLiteral("b.mov"))});
-    f.grid->activateWindow();
-    f.grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000));
+    ASSERT_TRUE(f.giveKeys());
     ClipThumbnailView *card = f.card(0);
     ASSERT_TRUE(card->inputs().isSelected && card->isKeyboardCurrent());
     // Across the card's edge at the middle of each side, from the grid to the body.

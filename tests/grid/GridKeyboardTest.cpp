@@ -446,9 +446,7 @@ TEST(GridKeyboard, TheCardTheKeysActOnAlwaysShowsTheRing)
     for (int i = 0; i < 6; ++i)
         clips << testClip(QStringLiteral("c%1.mov").arg(i));
     GridFixture f(clips);
-    f.grid->activateWindow();
-    f.grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000));
+    ASSERT_TRUE(f.giveKeys());
     const auto ringed = [&f] {
         QList<QUuid> ids;
         for (ClipThumbnailView *card : f.grid->liveCards())

@@ -325,9 +325,7 @@ TEST(GridPlayer, TheMenuKeyOpensTheCardsMenuAtTheCardAndTabReachesThePlayersButt
 {
     ScrubPlayerPool pool;
     GridFixture f(counterClips(3), GridEngines{nullptr, &pool, nullptr, nullptr});
-    f.grid->activateWindow();
-    f.grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.grid->hasFocus(); }, 5000));
+    ASSERT_TRUE(f.giveKeys());
     pressKey(f.grid.get(), Qt::Key_Right);
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
         EXPECT_TRUE(pressKey(f.grid.get(), key, QString(), modifiers));

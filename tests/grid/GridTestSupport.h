@@ -145,6 +145,13 @@ struct GridFixture
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The grid's window active and the grid with the keys; whether it came.
+    bool giveKeys() const
+    {
+        grid->activateWindow();
+        grid->setFocus();
+        return QTest::qWaitFor([this] { return grid->hasFocus(); }, 5000);
+    }
     Clip clip(int index) const { return store->clips().at(index); }
     ClipThumbnailView *card(int index) const { return grid->cardFor(store->clips().at(index).id); }
     ClipThumbnailView *card(const QUuid &id) const { return grid->cardFor(id); }

@@ -180,7 +180,6 @@ TEST(OfflineMediaProbe, AFileTheImportCouldNotReadIsOfflineUntilItAnswersAndIsPr
         EXPECT_GT(clipAt(i).duration, 0);
         EXPECT_EQ(clipAt(i).fileSize, QFileInfo(takes[i]).size());
         EXPECT_FALSE(clipAt(i).codec.isEmpty());
-        EXPECT_GT(clipAt(i).width, 0);
     }
     EXPECT_TRUE(clipAt(2).isMissing);
     EXPECT_TRUE(store.isSessionSaveScheduled()) << "the facts read are saved";

@@ -368,6 +368,19 @@ void startWithWindowUp(TriagonApp &app)
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
 }
 
+// Ctrl+Q on the window `target` gives once the application runs; the clips
+// of the session saved by the quit that follows.
+QJsonArray clipsSavedByCtrlQ(const std::function<QWindow *()> &target)
+{
+    QTimer::singleShot(0, qApp, [&] { QTest::keyClick(target(), Qt::Key_Q, Qt::ControlModifier); });
+    // Only there so that a key that does nothing fails the test instead of
+    // hanging it; it ends with this round.
+    QObject round;
+    QTimer::singleShot(guardMs, &round, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(runApplicationUntilQuit(), 0) << "Ctrl+Q did not quit";
+    return savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+}
+
 } // namespace
 
 // Ctrl+Q quits from whatever lies over the main window, as from the window:
@@ -401,13 +414,7 @@ TEST(QuitKey, CtrlQQuitsFromEverySheetAlertAndWindowAndSavesTheSessionFirst)
         const QUuid kept = app.store().clips().constLast().id;
         app.store().setRating(5, kept); // its save waits half a second
 
-        QTimer::singleShot(0, qApp, [&] { QTest::keyClick(coveringWindow(app)->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
-        // Only there so that a key that does nothing fails the test instead
-        // of hanging it; it ends with this round.
-        QObject round;
-        QTimer::singleShot(guardMs, &round, [] { QCoreApplication::exit(1); });
-        EXPECT_EQ(runApplicationUntilQuit(), 0) << "Ctrl+Q did not quit";
-        const QJsonArray saved = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+        const QJsonArray saved = clipsSavedByCtrlQ([&] { return coveringWindow(app)->windowHandle(); });
         ASSERT_FALSE(saved.isEmpty());
         EXPECT_EQ(saved.last().toObject().value(QStringLiteral("id")).toString(), kept.toString(QUuid::WithoutBraces).toUpper());
         EXPECT_EQ(saved.last().toObject().value(QStringLiteral("rating")).toInt(), 5);
@@ -441,11 +448,7 @@ TEST(QuitKey, CtrlQCommitsANameTypedButNotCommitted)
         }
         QTest::keyClicks(field, QStringLiteral("Keeper"));
 
-        QTimer::singleShot(0, qApp, [&] { QTest::keyClick(app.mainWindow()->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
-        QObject round;
-        QTimer::singleShot(guardMs, &round, [] { QCoreApplication::exit(1); });
-        EXPECT_EQ(runApplicationUntilQuit(), 0) << "Ctrl+Q did not quit";
-        const QJsonArray saved = savedSession(ClipStore::sessionFilePath()).value(QStringLiteral("clips")).toArray();
+        const QJsonArray saved = clipsSavedByCtrlQ([&] { return app.mainWindow()->windowHandle(); });
         ASSERT_EQ(saved.size(), 1);
         EXPECT_EQ(saved.first().toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("Keeper.mp4"));
     }
