@@ -86,7 +86,9 @@ void AvailabilityCheck::startPass()
                         continue;
                     const FileAnswer &answer = answers.front()[i];
                     clips[*at].isMissing = answer.missing;
-                    if (answer.probed && clips[*at].awaitsProbe()) {
+                    // A probe that read no facts either (an empty file) changes
+                    // nothing, and is not saved on every check.
+                    if (answer.probed && clips[*at].awaitsProbe() && !answer.probed->awaitsProbe()) {
                         takeFacts(clips[*at], *answer.probed);
                         probed = true;
                     }

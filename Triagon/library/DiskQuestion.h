@@ -8,7 +8,6 @@
 #include <QPointer>
 
 #include <functional>
-#include <thread>
 #include <utility>
 
 // A question for the disks (is a path there, is it a folder) asked on a
@@ -29,8 +28,7 @@ void beforeQuestion();
 template <typename Answer>
 void ask(QObject *receiver, std::function<Answer()> question, std::function<void(const Answer &)> answered)
 {
-    DetachedThreads::started();
-    std::thread([guard = QPointer<QObject>(receiver), question = std::move(question), answered = std::move(answered)]() mutable {
+    DetachedThreads::start([guard = QPointer<QObject>(receiver), question = std::move(question), answered = std::move(answered)]() mutable {
         beforeQuestion();
         Answer answer = question();
         // Posted to the application object, which outlives every counted
@@ -42,8 +40,7 @@ void ask(QObject *receiver, std::function<Answer()> question, std::function<void
                     answered(answer);
             },
             Qt::QueuedConnection);
-        DetachedThreads::ended();
-    }).detach();
+    });
 }
 
 } // namespace DiskQuestion

@@ -93,13 +93,13 @@ void FileAndFolderDialog::accept()
     // the "Add" button chooses a folder.
     const QObject *origin = sender();
     const bool byEnter = qobject_cast<const QLineEdit *>(origin) || qobject_cast<const QAbstractItemView *>(origin);
-    checkChoice(byEnter);
+    checkChoice(byEnter, selectedUrls());
 }
 
-void FileAndFolderDialog::checkChoice(bool byEnter)
+void FileAndFolderDialog::checkChoice(bool byEnter, const QList<QUrl> &chosen)
 {
     QStringList paths;
-    for (const QUrl &url : selectedUrls())
+    for (const QUrl &url : chosen)
         paths.append(url.toLocalFile());
     if (paths.isEmpty())
         return;
@@ -171,11 +171,15 @@ void FileAndFolderDialog::keyPressEvent(QKeyEvent *event)
 bool FileAndFolderDialog::takesEnter(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || selectedUrls().isEmpty())
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // Read once: Qt's panel looks each typed name up as it lists them.
+    const QList<QUrl> chosen = selectedUrls();
+    if (chosen.isEmpty())
         return false;
     // Not left to the default button, which would press "Add": a typed "/"
     // would import the whole disk. A folder is opened, files are chosen.
     event->accept();
-    checkChoice(true);
+    checkChoice(true, chosen);
     return true;
 }

@@ -54,7 +54,7 @@ private:
     // selection that holds a folder opens it in the panel (one folder; with
     // several names nothing happens, since only "Add" chooses a folder);
     // otherwise existing names are chosen and the dialog accepts.
-    void checkChoice(bool byEnter);
+    void checkChoice(bool byEnter, const QList<QUrl> &chosen);
     void finishChoice(bool byEnter, const QList<ChosenPath> &facts);
 
     QString m_prompt;

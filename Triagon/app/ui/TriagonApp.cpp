@@ -143,7 +143,12 @@ void TriagonApp::importPendingPaths()
             urls.append(QUrl::fromLocalFile(path));
         m_pendingPaths.clear();
         // The window's intake goes with the window, before this object.
-        m_window->contentView()->intake().importLaunchedItems(urls, [this](const QList<NotOpenedItem> &items) { reportNotOpened(items); });
+        m_window->contentView()->intake().importLaunchedItems(urls, [this](const QList<NotOpenedItem> &items) {
+            if (m_launchFinished)
+                reportNotOpened(items);
+            else
+                m_pendingNotOpened += items;
+        });
     }
     // The alert waits for the session, so that it is read over it.
     if (m_launchFinished)
