@@ -103,6 +103,9 @@ public:
     // packets (Matroska, read once per file), else as the stream states it;
     // 0 without video or pictures. Every engine takes the video's rate here.
     double frameRate() const;
+    // Whether each picture is sent as two field packets (interlaced MPEG-TS
+    // coded as fields): the second field's time lies inside its picture.
+    bool picturesAreFieldPairs() const;
 
     // Opens a decoder for one of the file's streams and makes the demuxer
     // skip the packets of every other stream. Null with *error on failure.

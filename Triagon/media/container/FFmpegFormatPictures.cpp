@@ -196,6 +196,11 @@ bool FFmpegFormat::holdsNoPictures() const
     return span && !(*span > 0);
 }
 
+bool FFmpegFormat::picturesAreFieldPairs() const
+{
+    return m_context && pictureFacts().fieldPairs;
+}
+
 const FFmpegFormat::PictureFacts &FFmpegFormat::pictureFacts() const
 {
     if (m_pictureFacts)

@@ -296,8 +296,9 @@ std::optional<qint64> FFmpegVideoDecoder::nextStartSent() const
     // A frame not sent yet that is shown between the current one and the
     // frames sent after it would have more frames before it in the file
     // and after it on show than the decoder reorders: with more sent, the
-    // earliest of them is the next frame.
-    if (!m_hasFrame || !m_codec)
+    // earliest of them is the next frame. Not where each picture is sent as
+    // two field packets.
+    if (!m_hasFrame || !m_codec || m_format.picturesAreFieldPairs())
         return std::nullopt;
     bool currentSent = false;
     int later = 0;

@@ -144,6 +144,11 @@ TEST(FrameRate, InterlacedPicturesStepAtThePicturesNotTheFields)
         int pictures = 0;
         while (decoder.decodeNextFrame()) {
             EXPECT_NEAR(decoder.frameTime(), pictures * 0.04, 1e-3);
+            // Where it is known, a picture ends where the next one starts,
+            // never at its second field.
+            if (const qint64 end = decoder.frameEndTimestamp(); end != AV_NOPTS_VALUE) {
+                EXPECT_NEAR(decoder.toSeconds(end), (pictures + 1) * 0.04, 1e-3) << pictures;
+            }
             ++pictures;
         }
         EXPECT_EQ(pictures, count);
