@@ -93,7 +93,7 @@ public:
     QList<std::pair<double, double>> shortFrames(int count) const
     {
         QList<double> steps;
-        for (auto at = m_frames.begin(); std::next(at) != m_frames.end() && at != m_frames.end(); ++at)
+        for (auto at = m_frames.begin(); at != m_frames.end() && std::next(at) != m_frames.end(); ++at)
             steps << m_decoder.toSeconds(std::next(at)->first) - m_decoder.toSeconds(at->first);
         const double step = bench::median(steps);
         QList<std::pair<double, double>> spots;

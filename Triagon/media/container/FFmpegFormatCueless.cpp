@@ -1,4 +1,5 @@
 #include "media/container/FFmpegFormat.h"
+#include "media/container/H264Packet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,19 +32,6 @@ constexpr int packetsBetweenStopChecks = 256;
 // The time of an index entry that is no frame, after every frame of a file.
 constexpr qint64 afterEveryFrame = std::numeric_limits<qint64>::max() / 8;
 
-// Whether an H.264 packet of start codes (Annex B, as AVI stores it) holds
-// the slice of an IDR picture, from which decoding can start.
-bool holdsIdrSlice(const AVPacket &packet)
-{
-    for (int i = 0; i + 3 < packet.size; ++i) {
-        if (packet.data[i] == 0 && packet.data[i + 1] == 0 && packet.data[i + 2] == 1) {
-            if ((packet.data[i + 3] & 0x1F) == 5)
-                return true;
-            i += 2;
-        }
-    }
-    return false;
-}
 } // namespace
 
 bool FFmpegFormat::checkSeeks(QString *error)
@@ -135,6 +123,9 @@ void FFmpegFormat::noteOneGroup()
     AVStream *video = videoStream();
     if (m_path.isEmpty() || m_sharesReadIndex || !video || avformat_index_get_entries_count(video) != 1)
         return;
+    // A reading stopped by its owner or by a failed read went not through.
+    if (interrupted() || (m_context->pb && m_context->pb->error < 0))
+        return;
     CuelessIndex::Known whole;
     whole.toEnd = true;
     for (const int stream : {m_videoStream, m_audioStream}) {
@@ -193,7 +184,7 @@ std::optional<CuelessIndex::Known> FFmpegFormat::readOnFrom(const CuelessIndex::
         const qint64 time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE) {
             // An AVI's H.264 packets all pass for keyframes: their slices tell.
-            const bool key = m_sharesReadIndex && videoStream()->codecpar->codec_id == AV_CODEC_ID_H264 ? holdsIdrSlice(*packet)
+            const bool key = m_sharesReadIndex && videoStream()->codecpar->codec_id == AV_CODEC_ID_H264 ? H264Packet::holdsIdrSlice(*packet)
                                                                                                         : (packet->flags & AV_PKT_FLAG_KEY);
             if (key && !(packet->flags & AV_PKT_FLAG_CORRUPT))
                 keyframesShown.insert(time);

@@ -34,6 +34,7 @@ bool FFmpegFormat::readIndexedFrame(qint64 timestamp, AVPacket *packet)
     if (!entry || entry->pos < 0 || entry->size <= 0 || entry->size > maxFrameBytes)
         return false;
     m_read = true;
+    m_atStart = false;
     restartRun(false);
     AVIOContext *io = m_context->pb;
     uint8_t header[chunkHeaderBytes];

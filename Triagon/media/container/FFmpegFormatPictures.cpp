@@ -1,6 +1,7 @@
 #include "media/container/FFmpegFormat.h"
 
 #include "media/container/FileDecodingNotes.h"
+#include "media/container/H264Packet.h"
 #include "media/container/MatroskaClusters.h"
 #include "media/container/MatroskaTracks.h"
 #include "media/container/PictureSpacing.h"
@@ -140,20 +141,6 @@ struct FieldPairs
         unpaired = field;
     }
 };
-
-// Whether an H.264 packet in start codes (as MPEG-TS carries it) holds an
-// IDR picture: the pictures after it that are shown before it refer to it
-// alone, and its decoder shows them. Those after another keyframe may refer
-// to pictures before it, and are not shown where the file starts there.
-bool holdsIdrPicture(const AVPacket &packet)
-{
-    constexpr int idrPicture = 5;
-    for (int i = 0; i + 3 < packet.size; ++i) {
-        if (packet.data[i] == 0 && packet.data[i + 1] == 0 && packet.data[i + 2] == 1 && (packet.data[i + 3] & 0x1F) == idrPicture)
-            return true;
-    }
-    return false;
-}
 
 // Where the tracks of pictures and sound end on the timeline, in seconds,
 // as the muxer noted for each (FFmpeg and mkvmerge write a DURATION tag of
@@ -333,7 +320,11 @@ FileDecodingNotes::FirstPictures FFmpegFormat::readFirstPictures() const
         if (packet->stream_index == m_videoStream && time != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
             if (!firstKeyframe && (packet->flags & AV_PKT_FLAG_KEY)) {
                 firstKeyframe = pictures.size();
-                leadingShown = video->codecpar->codec_id == AV_CODEC_ID_H264 && holdsIdrPicture(*packet);
+                // The pictures shown before an IDR picture refer to it alone,
+                // and its decoder shows them; those before another keyframe
+                // may refer to pictures before it, and are not shown where
+                // the file starts there.
+                leadingShown = video->codecpar->codec_id == AV_CODEC_ID_H264 && H264Packet::holdsIdrSlice(*packet);
             }
             fields.add(pictures, {time, std::max<qint64>(0, packet->duration)}, av_stream_get_parser(context->streams[m_videoStream]));
             ++videoPackets;
