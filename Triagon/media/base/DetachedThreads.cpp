@@ -63,11 +63,17 @@ void DetachedThreads::ended()
 void DetachedThreads::start(std::function<void()> work)
 {
     started();
-    std::thread([work = std::move(work)]() mutable {
-        work();
-        work = nullptr;
+    try {
+        std::thread([work = std::move(work)]() mutable {
+            work();
+            work = nullptr;
+            ended();
+        }).detach();
+    } catch (...) {
+        // No thread was made: nothing is out.
         ended();
-    }).detach();
+        throw;
+    }
 }
 
 int DetachedThreads::running()

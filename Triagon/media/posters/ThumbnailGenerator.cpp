@@ -15,7 +15,6 @@
 #include <cmath>
 #include <optional>
 #include <pthread.h>
-#include <tuple>
 
 namespace {
 
@@ -348,51 +347,29 @@ void ThumbnailGenerator::Core::startWaitingLocked()
             ++backgroundRunning;
         // Nobody joins a decode (a disk may hold its read for as long as it
         // likes): it runs on a thread of its own, counted with the work let
-        // go until it has let go of the shared state, whose kept files then
-        // close on its thread. A thread a decode, not a pool's: the lowest
-        // priority a background decode gives its thread stays with it, and
-        // every hand-over goes through `mutex`, which ThreadSanitizer sees,
-        // where a pool's queue is guarded out of its sight.
-        const bool background = job.background;
-        handedOver[background ? 1 : 0].emplace_back(shared_from_this(), std::move(job));
+        // go, and holds the shared state until it ends, whose kept files
+        // then close on its thread. A thread a decode, not a pool's: the
+        // lowest priority a background decode gives its thread stays with it.
         try {
-            std::thread([core = this, background] {
-                pthread_setname_np(pthread_self(), background ? "PosterAhead" : "PosterForScreen");
-                core->runHandedOver(background);
-            }).detach();
+            DetachedThreads::start([self = shared_from_this(), job] {
+                pthread_setname_np(pthread_self(), job.background ? "PosterAhead" : "PosterForScreen");
+                self->runDecode(job);
+                std::lock_guard lock(self->mutex);
+                --self->decodeThreads;
+                self->decodeEnded.notify_all();
+            });
         } catch (const std::system_error &error) {
             // No thread to be had now: the decode waits first in line for
             // the next one that ends.
             qCWarning(sessionLogger, "Could not start a poster decode: %s", error.what());
-            waiting[background ? 1 : 0].push_front(std::move(handedOver[background ? 1 : 0].back().second));
-            handedOver[background ? 1 : 0].pop_back();
             --running;
-            if (background)
+            if (job.background)
                 --backgroundRunning;
+            waiting[queue].push_front(std::move(job));
             return;
         }
-        DetachedThreads::started();
         ++decodeThreads;
     }
-}
-
-void ThumbnailGenerator::Core::runHandedOver(bool background)
-{
-    std::shared_ptr<Core> self;
-    Job job;
-    {
-        std::lock_guard lock(mutex);
-        std::tie(self, job) = std::move(handedOver[background ? 1 : 0].front());
-        handedOver[background ? 1 : 0].pop_front();
-    }
-    runDecode(job);
-    {
-        std::lock_guard lock(mutex);
-        --decodeThreads;
-        decodeEnded.notify_all();
-    }
-    self.reset(); // the generator may end here: nothing of it is touched after
-    DetachedThreads::ended();
 }
 
 void ThumbnailGenerator::Core::runDecode(const Job &job)
@@ -539,7 +516,7 @@ bool ThumbnailGenerator::Core::waitsOnDiskLocked(const QString &path) const
     const auto inLine = [&](const std::deque<Job> &queue) {
         return std::any_of(queue.cbegin(), queue.cend(), [&](const Job &job) { return job.path == path; });
     };
-    if (running <= 0 || !std::any_of(std::cbegin(waiting), std::cend(waiting), inLine))
+    if (running <= 0)
         return false;
     const auto gaveSlotBack = [&](const ReadWatch *watch) {
         return std::any_of(openings.cbegin(), openings.cend(), [&](const Opening &o) { return o.slotGivenBack && o.watch == watch; });
@@ -549,7 +526,9 @@ bool ThumbnailGenerator::Core::waitsOnDiskLocked(const QString &path) const
         if (held(watch) && !gaveSlotBack(watch.get()))
             ++heldSlots;
     }
-    return heldSlots >= running;
+    // The few running decodes first; the line, which may hold every clip
+    // of a session, only when all of them are held.
+    return heldSlots >= running && std::any_of(std::cbegin(waiting), std::cend(waiting), inLine);
 }
 
 void ThumbnailGenerator::Core::deliver(const QList<Waiter> &waiters, const QImage &poster)

@@ -64,8 +64,6 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     void forgetTicketsLocked(const QList<Waiter> &waiters);
     void startWaitingLocked();
     void runDecode(const Job &job);
-    // Runs the oldest decode handed over of `background`, on its own thread.
-    void runHandedOver(bool background);
     // The generator's own decode. *holdsSlot tells whether the decode still
     // holds its slot when it ends; *requeued that the request waits for a
     // slot again (its file, opened slowly, is kept in the asset pool).
@@ -115,11 +113,7 @@ struct ThumbnailGenerator::Core : std::enable_shared_from_this<ThumbnailGenerato
     QHash<Ticket, QString> tickets;
     Ticket lastTicket = 0;
     std::deque<Job> waiting[2]; // by Priority
-    // The decodes handed to their threads, for the screen and made ahead of
-    // time, each with the generator it keeps alive: the thread carries only
-    // the generator and takes its decode here, under `mutex`.
-    std::deque<std::pair<std::shared_ptr<Core>, Job>> handedOver[2];
-    int running = 0; // decodes that hold a slot
+    int running = 0;            // decodes that hold a slot
     int backgroundRunning = 0;
     int decodeThreads = 0; // threads handed a decode that have not ended it
     // Openings under way (iterators stay valid), those among them that gave
