@@ -79,6 +79,16 @@ void AudioScrubEngine::load(const QString &path, int window)
         return;
     m_loadingTasks.insert(path, window);
     ++m_decodesStarted;
+    if (m_freeDecodes == 0) {
+        m_decodesWaiting.emplace_back(path, window);
+        return;
+    }
+    --m_freeDecodes;
+    startDecode(path, window);
+}
+
+void AudioScrubEngine::startDecode(const QString &path, int window)
+{
     DetachedThreads::start([link = m_link, self = this, path, window] {
         std::optional<Decoded> decoded;
         if (!link->isCut())
@@ -94,6 +104,14 @@ void AudioScrubEngine::load(const QString &path, int window)
 
 void AudioScrubEngine::windowLoaded(const QString &path, int window, std::optional<Decoded> decoded)
 {
+    // The decode's place goes straight to the earliest waiting.
+    if (m_decodesWaiting.empty()) {
+        ++m_freeDecodes;
+    } else {
+        const auto [nextPath, nextWindow] = m_decodesWaiting.front();
+        m_decodesWaiting.pop_front();
+        startDecode(nextPath, nextWindow);
+    }
     m_loadingTasks.remove(path);
     const bool ok = decoded && !decoded->samples.isEmpty();
     if (ok) {

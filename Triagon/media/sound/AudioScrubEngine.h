@@ -9,10 +9,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class PcmSink;
 
@@ -101,6 +103,8 @@ private:
 
     void init();
     void load(const QString &path, int window);
+    // Runs the decode of a clip's window on a thread let go.
+    void startDecode(const QString &path, int window);
     void cacheBuffer(const QString &path, int window, Decoded decoded);
     // A decode's window, back on the engine's thread.
     void windowLoaded(const QString &path, int window, std::optional<Decoded> decoded);
@@ -115,6 +119,11 @@ private:
     const qint64 m_cacheBudget;
     quint64 m_insertions = 0;
     int m_decodesStarted = 0;
+    // At most two decodes at once, the rest first come, first served: a
+    // pointer swept across many cards does not start a decode for each.
+    static constexpr int maxDecodes = 2;
+    int m_freeDecodes = maxDecodes;
+    std::deque<std::pair<QString, int>> m_decodesWaiting;
     std::optional<double> m_lastSnippetTime;
     std::function<double()> m_clock;
     QString m_activeURL;
