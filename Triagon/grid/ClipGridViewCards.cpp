@@ -10,6 +10,7 @@
 #include "markers/MarkerDetector.h"
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 
 // ---- cards -----------------------------------------------------------------
@@ -190,8 +191,17 @@ void ClipGridView::applyInputs(ClipThumbnailView *card, const Clip &clip, bool p
 
 void ClipGridView::followKeyboardClip()
 {
-    if (keyboardClipID() != m_ringClipID)
-        refreshCards();
+    const std::optional<QUuid> now = keyboardClipID();
+    if (now == m_ringClipID)
+        return;
+    // Only the two cards whose ring changes: with several clips selected
+    // the ring follows the pointer, card by card.
+    const std::optional<QUuid> before = std::exchange(m_ringClipID, now);
+    for (const std::optional<QUuid> &id : {before, now}) {
+        ClipThumbnailView *card = id ? cardFor(*id) : nullptr;
+        if (const std::optional<Clip> clip = card ? currentClip(*id) : std::nullopt)
+            applyInputs(card, *clip, true);
+    }
 }
 
 void ClipGridView::refreshCards()
