@@ -79,17 +79,6 @@ bool startsCluster(const QByteArray &bytes, qint64 base, qint64 at)
     return false;
 }
 
-// An unsigned integer element's value; none past 8 bytes or the bytes held.
-std::optional<quint64> unsignedValue(const QByteArray &bytes, qint64 base, const MatroskaElement &element)
-{
-    if (!element.end || *element.end - element.dataStart > 8 || *element.end - base > bytes.size())
-        return std::nullopt;
-    quint64 value = 0;
-    for (qint64 at = element.dataStart; at < *element.end; ++at)
-        value = (value << 8) | uchar(bytes[qsizetype(at - base)]);
-    return value;
-}
-
 // A block's track number and its time relative to its cluster's, from the
 // head of its data: the number (a variable-length integer), then 16 bits.
 std::optional<std::pair<quint64, qint16>> blockHead(const QByteArray &bytes, qint64 base, qint64 at)
@@ -128,7 +117,7 @@ MatroskaClusters::LastCluster readCluster(const QByteArray &bytes, qint64 base, 
          child && child->end && *child->end <= end; child = MatroskaElement::read(bytes, base, *child->end)) {
         if (child->id == timestampId) {
             cluster.timestamp = qint64(
-                std::min<quint64>(unsignedValue(bytes, base, *child).value_or(0), std::numeric_limits<qint64>::max() / 2));
+                std::min<quint64>(child->unsignedValue(bytes, base).value_or(0), std::numeric_limits<qint64>::max() / 2));
         } else if (child->id == simpleBlockId) {
             noteBlock(child->dataStart);
         } else if (child->id == blockGroupId) {

@@ -82,3 +82,13 @@ std::optional<MatroskaElement> MatroskaElement::segment(AVIOContext *io)
     const std::optional<MatroskaElement> segment = readAt(io, *header->end);
     return segment && segment->id == segmentId ? segment : std::nullopt;
 }
+
+std::optional<quint64> MatroskaElement::unsignedValue(const QByteArray &bytes, qint64 base) const
+{
+    if (!end || *end - dataStart > 8 || dataStart < base || *end - base > bytes.size())
+        return std::nullopt;
+    quint64 value = 0;
+    for (qint64 at = dataStart; at < *end; ++at)
+        value = (value << 8) | uchar(bytes[qsizetype(at - base)]);
+    return value;
+}

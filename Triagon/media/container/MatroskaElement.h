@@ -27,6 +27,9 @@ struct MatroskaElement
     // The element header at byte `at` of the file, from `bytes` (which begin
     // at byte `base` of the file); none when it does not lie whole in them.
     static std::optional<MatroskaElement> read(const QByteArray &bytes, qint64 base, qint64 at);
+    // The value of this unsigned integer element, from `bytes` (which begin
+    // at byte `base` of the file); none past 8 bytes or the bytes held.
+    std::optional<quint64> unsignedValue(const QByteArray &bytes, qint64 base) const;
     // `count` bytes from byte `at` of the file through `io` (its read
     // position is lost); fewer at its end, none when it cannot be read.
     static QByteArray bytesAt(AVIOContext *io, qint64 at, int count);

@@ -38,12 +38,6 @@ std::vector<TrackEntry> entriesIn(const QByteArray &tracks, qint64 base)
 {
     std::vector<TrackEntry> entries;
     const qint64 end = base + tracks.size();
-    const auto number = [](const QByteArray &data) {
-        quint64 value = 0;
-        for (const char byte : data)
-            value = (value << 8) | uchar(byte);
-        return value;
-    };
     for (std::optional<MatroskaElement> entry = MatroskaElement::read(tracks, base, base); entry && entry->end && *entry->end <= end;
          entry = MatroskaElement::read(tracks, base, *entry->end)) {
         if (entry->id != trackEntryId)
@@ -52,10 +46,11 @@ std::vector<TrackEntry> entriesIn(const QByteArray &tracks, qint64 base)
         for (std::optional<MatroskaElement> child = MatroskaElement::read(tracks, base, entry->dataStart);
              child && child->end && *child->end <= *entry->end; child = MatroskaElement::read(tracks, base, *child->end)) {
             const QByteArray data = tracks.mid(qsizetype(child->dataStart - base), qsizetype(*child->end - child->dataStart));
-            if (child->id == trackTypeId && data.size() <= 8)
-                track.type = qint64(number(data));
-            else if (child->id == trackNumberId && data.size() <= 8)
-                track.number = number(data);
+            const std::optional<quint64> value = child->unsignedValue(tracks, base);
+            if (child->id == trackTypeId && value)
+                track.type = qint64(*value);
+            else if (child->id == trackNumberId && value)
+                track.number = *value;
             else if (child->id == codecIdId)
                 track.codec = data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0'));
         }
