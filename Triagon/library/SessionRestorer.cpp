@@ -6,11 +6,11 @@
 #include "library/model/ClipEditor.h"
 #include "library/model/FolderOrganization.h"
 #include "library/model/TagName.h"
+#include "media/base/PoolWork.h"
 
 #include <QFutureWatcher>
 #include <QSet>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <condition_variable>
@@ -123,7 +123,7 @@ void SessionRestorer::restoreSessionAtLaunch(MarkerTagName markerTagName, std::f
         watcher->deleteLater();
         land(true);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [read] {
+    watcher->setFuture(PoolWork::run(*QThreadPool::globalInstance(), [read] {
         std::optional<UnreadableSession> unreadable;
         auto session = SessionPersistence::read(&unreadable);
         const std::lock_guard lock(read->mutex);

@@ -4,11 +4,15 @@
 #include "library/ClipImporter.h"
 #include "library/ClipStore.h"
 #include "library/model/VideoExtensions.h"
+#include "media/base/PoolWork.h"
 #include "window/ImportPanel.h"
 #include "window/NotOpenedItems.h"
 
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
+
+#include <memory>
+#include <mutex>
 
 StoreIntake::StoreIntake(ClipStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
@@ -79,22 +83,34 @@ void StoreIntake::importLaunchedItems(const QList<QUrl> &items, std::function<vo
         // Why a file is not opened (it names nothing, or is no video file)
         // asks its disk again: just answered, it answers at once as a rule,
         // but it is never asked on the window's thread.
-        auto *watcher = new QFutureWatcher<QStringList>(this);
+        struct Reasons
+        {
+            std::mutex mutex;
+            QStringList found;
+        };
+        auto reasons = std::make_shared<Reasons>();
+        auto *watcher = new QFutureWatcher<void>(this);
         const QUuid generation = m_store.sessionGeneration();
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sorted, generation, notOpened] {
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sorted, generation, notOpened, reasons] {
             watcher->deleteLater();
             // A session replaced meanwhile takes none of them, as the sort's would not.
             if (generation != m_store.sessionGeneration())
                 return;
-            const QList<NotOpenedItem> skipped = importSortedLaunchItems(sorted, watcher->result());
+            QStringList found;
+            {
+                const std::lock_guard lock(reasons->mutex);
+                found = std::move(reasons->found);
+            }
+            const QList<NotOpenedItem> skipped = importSortedLaunchItems(sorted, found);
             if (!skipped.isEmpty() && notOpened)
                 notOpened(skipped);
         });
-        watcher->setFuture(QtConcurrent::run([files] {
-            QStringList reasons;
+        watcher->setFuture(PoolWork::run(*QThreadPool::globalInstance(), [files, reasons] {
+            QStringList found;
             for (const QString &file : files)
-                reasons.append(NotOpenedItems::reason(file));
-            return reasons;
+                found.append(NotOpenedItems::reason(file));
+            const std::lock_guard lock(reasons->mutex);
+            reasons->found = std::move(found);
         }));
     });
 }

@@ -1,6 +1,7 @@
 // Work handed to a pool through its own table: clearing one pool drops only
 // that pool's work not yet begun, destroyed at once, and no pool made later
-// (perhaps at the same address) runs it.
+// (perhaps at the same address) runs it. A future of run() finishes when its
+// work has run, or as cancelled when the work was dropped.
 #include "media/base/PoolWork.h"
 
 #include <QThreadPool>
@@ -11,7 +12,7 @@
 #include <mutex>
 #include <set>
 
-TEST(PoolWork, ClearingAPoolDropsOnlyItsWorkNotBegunAndNoOtherPoolRunsIt)
+TEST(PoolWork, ClearingAPoolDropsOnlyItsWorkNotBegunAndNoOtherPoolRunsItAndFinishesItsFuture)
 {
     std::mutex mutex;
     std::multiset<int> ran;
@@ -21,6 +22,7 @@ TEST(PoolWork, ClearingAPoolDropsOnlyItsWorkNotBegunAndNoOtherPoolRunsIt)
     };
     std::promise<void> reached, release;
     auto held = std::make_shared<int>(0); // held by the work that is dropped
+    QFuture<void> dropped, ranToo;
     {
         QThreadPool cleared;
         cleared.setMaxThreadCount(1);
@@ -34,8 +36,11 @@ TEST(PoolWork, ClearingAPoolDropsOnlyItsWorkNotBegunAndNoOtherPoolRunsIt)
         reached.get_future().wait();
         for (int n = 2; n <= 4; ++n)
             PoolWork::start(cleared, [&record, n, held] { record(n); });
-        PoolWork::start(other, [&] { record(10); });
+        dropped = PoolWork::run(cleared, [&record] { record(5); });
+        ranToo = PoolWork::run(other, [&] { record(10); });
         PoolWork::clear(cleared);
+        EXPECT_TRUE(dropped.isFinished());
+        EXPECT_TRUE(dropped.isCanceled());
         EXPECT_EQ(held.use_count(), 1) << "the dropped work is destroyed at once";
         release.set_value();
     }
@@ -43,4 +48,6 @@ TEST(PoolWork, ClearingAPoolDropsOnlyItsWorkNotBegunAndNoOtherPoolRunsIt)
     PoolWork::start(later, [&] { record(20); });
     later.waitForDone();
     EXPECT_EQ(ran, (std::multiset<int>{1, 10, 20}));
+    ranToo.waitForFinished();
+    EXPECT_FALSE(ranToo.isCanceled());
 }

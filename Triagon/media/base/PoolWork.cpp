@@ -1,8 +1,10 @@
 #include "media/base/PoolWork.h"
 
+#include <QPromise>
 #include <QThreadPool>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +56,20 @@ void PoolWork::start(QThreadPool &pool, std::function<void()> work)
         }
         taken();
     });
+}
+
+QFuture<void> PoolWork::run(QThreadPool &pool, std::function<void()> work)
+{
+    // Shared: the work is copied into a std::function. A promise dropped
+    // unfinished (the work never ran) finishes its future as cancelled.
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    start(pool, [promise, work = std::move(work)] {
+        work();
+        promise->finish();
+    });
+    return future;
 }
 
 void PoolWork::clear(QThreadPool &pool)

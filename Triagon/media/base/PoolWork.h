@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 #include <functional>
 
 class QThreadPool;
@@ -15,6 +17,11 @@ class QThreadPool;
 namespace PoolWork {
 
 void start(QThreadPool &pool, std::function<void()> work);
+// start(), with a future that finishes once `work` has run (or was dropped,
+// then also cancelled): what a QFutureWatcher waits for. It carries no
+// result: Qt would hand one over out of ThreadSanitizer's sight, so the work
+// leaves its result in state of the caller's, under a lock of its own.
+QFuture<void> run(QThreadPool &pool, std::function<void()> work);
 // QThreadPool::clear(): drops the work handed to `pool` that has not begun,
 // destroyed on the calling thread.
 void clear(QThreadPool &pool);
