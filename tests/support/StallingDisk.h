@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +60,13 @@ public:
         std::unique_lock lock(m_state->mutex);
         m_state->error = error;
         m_state->changed.notify_all();
+    }
+
+    // A call under the folder, for a hook that names no path (the disk
+    // questions' hook, say): it stalls and fails as the disk does.
+    std::function<void()> pathlessHook() const
+    {
+        return [state = m_state] { state->call(state->folder); };
     }
 
     // Calls inside the disk now, waiting.

@@ -6,6 +6,7 @@
 #include "AddPanelDriving.h"
 #include "window/FileAndFolderDialog.h"
 #include "window/MissingMediaView.h"
+#include "support/StallingDisk.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,65 +14,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMutex>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWaitCondition>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int guardMs = 20000;
-
-// The disks of every question: they answer, or stop answering until the
-// test lets them go on (a stalled question goes on by itself after guardMs,
-// so that a test that waits for it fails instead of hanging).
-class StalledQuestions
-{
-public:
-    StalledQuestions()
-    {
-        DiskQuestion::setHook([this] {
-            QMutexLocker lock(&m_mutex);
-            QDeadlineTimer guard(guardMs);
-            ++m_waiting;
-            while (m_stalled && m_changed.wait(&m_mutex, guard)) {
-            }
-            --m_waiting;
-        });
-    }
-    ~StalledQuestions()
-    {
-        answer();
-        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
-        DiskQuestion::setHook({});
-    }
-    void stall()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stalled = true;
-    }
-    void answer()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stalled = false;
-        m_changed.wakeAll();
-    }
-    int waiting() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_waiting;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QWaitCondition m_changed;
-    bool m_stalled = false;
-    int m_waiting = 0;
-};
+constexpr int guardMs = StallingDisk::guardMs;
 
 } // namespace
 
@@ -81,7 +33,14 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Day1")));
     const QString file = root.filePath(QStringLiteral("A001.MOV"));
     QFile(file).open(QIODevice::WriteOnly);
-    StalledQuestions disk;
+    // The disks of every question.
+    StallingDisk disk(root.path());
+    DiskQuestion::setHook(disk.pathlessHook());
+    const auto unhook = qScopeGuard([&] {
+        disk.answer();
+        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+        DiskQuestion::setHook({});
+    });
 
     // Locate…: the panel opens at once in the home folder, and goes to the
     // file's folder when its disk answers.
@@ -96,7 +55,7 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
                 open->reject();
         });
         ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return disk.waiting() == 1; }, guardMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 1; }, guardMs));
         openedIn = panel->directory().absolutePath();
         disk.answer();
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel->directory().absolutePath() != openedIn; }, guardMs));
@@ -115,7 +74,7 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
     edit->setText(QStringLiteral("Day1"));
     disk.stall();
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return disk.waiting() == 1; }, guardMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 1; }, guardMs));
     EXPECT_TRUE(dialog.isCheckingChoice());
     EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(root.path()).absolutePath());
     disk.answer();
@@ -129,7 +88,7 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return add->isEnabled(); }, guardMs));
     disk.stall();
     QTest::mouseClick(add, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return disk.waiting() == 1; }, guardMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 1; }, guardMs));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     disk.answer();

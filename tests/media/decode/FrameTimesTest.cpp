@@ -59,15 +59,27 @@ QString unevenWebm(const QTemporaryDir &dir)
     return patched ? path : QString();
 }
 
+// The uneven WebM and its frames in order.
+class UnevenFrameTimes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = unevenWebm(dir);
+        ASSERT_FALSE(path.isEmpty());
+        frames = framesInOrder(path);
+        ASSERT_EQ(frames.size(), 60u);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::map<qint64, int> frames;
+};
+
 } // namespace
 
-TEST(FrameTimes, AFrameWithoutItsOwnDurationEndsWhereTheNextStarts)
+TEST_F(UnevenFrameTimes, AFrameWithoutItsOwnDurationEndsWhereTheNextStarts)
 {
-    QTemporaryDir dir;
-    const QString path = unevenWebm(dir);
-    ASSERT_FALSE(path.isEmpty());
-    const std::map<qint64, int> frames = framesInOrder(path);
-    ASSERT_EQ(frames.size(), 60u);
 
     // Swept from start to end as the pointer crosses a card: asked just after
     // each frame starts, the decoder shows that frame.
@@ -86,13 +98,8 @@ TEST(FrameTimes, AFrameWithoutItsOwnDurationEndsWhereTheNextStarts)
     }
 }
 
-TEST(FrameTimes, TheFrameOnShowDoesNotDependOnWhetherTheNextWasDecoded)
+TEST_F(UnevenFrameTimes, TheFrameOnShowDoesNotDependOnWhetherTheNextWasDecoded)
 {
-    QTemporaryDir dir;
-    const QString path = unevenWebm(dir);
-    ASSERT_FALSE(path.isEmpty());
-    const std::map<qint64, int> frames = framesInOrder(path);
-    ASSERT_EQ(frames.size(), 60u);
 
     // Each short frame (14 ms, where the rate's step is 33 ms) with the time
     // 5 ms into the frame after it: the step guessed for the short frame
@@ -155,13 +162,8 @@ TEST(FrameTimes, FramesTimedByTheirPlaceInTheOutputKeepTheirTimesWhenOthersAreSk
     }
 }
 
-TEST(FrameTimes, ALandingLearnsFromThePacketsSentWhereItsFrameEndsAndWhichFrameCameBefore)
+TEST_F(UnevenFrameTimes, ALandingLearnsFromThePacketsSentWhereItsFrameEndsAndWhichFrameCameBefore)
 {
-    QTemporaryDir dir;
-    const QString path = unevenWebm(dir);
-    ASSERT_FALSE(path.isEmpty());
-    const std::map<qint64, int> frames = framesInOrder(path);
-    ASSERT_EQ(frames.size(), 60u);
     const auto on = std::next(frames.begin(), 40);
     const auto next = std::next(on);
 

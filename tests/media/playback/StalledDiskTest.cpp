@@ -26,78 +26,40 @@ const QSize frameSize(320, 180);
 
 } // namespace
 
-TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForIt)
+// A reader whose read the disk holds is let go by its owner: the owner goes
+// on at once, the thread let go is counted (the end of the process knows of
+// it), and nobody waits for that read any more, so background reading of a
+// healthy disk goes on meanwhile, not once the stalled disk answers.
+TEST(StalledDisk, ClosingAReaderWhoseReadTheDiskHoldsNeverWaitsForItNorHoldsUpBackgroundReading)
 {
     struct Case
     {
         const char *name;
-        // Starts a reader whose read the disk holds, and lets it go.
-        std::function<void(DiskFootage &)> run;
-    };
-    const Case cases[] = {
-        {"a player destroyed",
-         [](DiskFootage &footage) {
-             auto player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
-             footage.disk.stall();
-             player->seek(3.5);
-             ASSERT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs));
-         }},
-        {"the scrub players' pool ended",
-         [](DiskFootage &footage) {
-             auto pool = std::make_unique<ScrubPlayerPool>();
-             std::shared_ptr<VideoPlayer> player = pool->player(footage.path);
-             ASSERT_TRUE(QTest::qWaitFor([&] { return player->isReadyForDisplay(); }, guardMs));
-             footage.disk.stall();
-             pool->seek(player, 3.5);
-             ASSERT_TRUE(QTest::qWaitFor([&] { return footage.disk.stalledCalls() > 0; }, guardMs));
-             player.reset();
-             pool.reset();
-         }},
-        {"the poster generator ended",
-         [](DiskFootage &footage) {
-             auto generator = std::make_unique<ThumbnailGenerator>();
-             footage.disk.stall();
-             QFuture<QImage> poster = generator->thumbnail(footage.path, 2.0, QSize(480, 270));
-             ASSERT_TRUE(QTest::qWaitFor([&] { return generator->isWaitingOnDisk(footage.path); }, guardMs));
-             generator.reset();
-         }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        DiskFootage footage;
-        c.run(footage);
-        // Its owner went on while the read was still held (a call the
-        // owner waited for would have ended by the disk's guard), and the
-        // thread it let go is counted: the end of the process knows of it.
-        EXPECT_GT(footage.disk.stalledCalls(), 0);
-        EXPECT_GT(DetachedThreads::running(), 0);
-        // Once the disk answers, what was let go ends by itself, out of the
-        // disk before the disk goes.
-        footage.disk.answer();
-        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
-        EXPECT_EQ(footage.disk.stalledCalls(), 0);
-    }
-}
-
-TEST(StalledDisk, AReaderLetGoWhileTheDiskHoldsItsReadHoldsUpNoBackgroundReading)
-{
-    struct Case
-    {
-        const char *name;
-        // Starts a reader for the screen whose read the disk holds.
-        std::function<std::shared_ptr<QObject>(DiskFootage &)> start;
+        // Starts a reader for the screen whose read the disk holds; gives
+        // back what owns it.
+        std::function<std::shared_ptr<void>(DiskFootage &)> start;
     };
     const Case cases[] = {
         {"the full player",
-         [](DiskFootage &footage) -> std::shared_ptr<QObject> {
+         [](DiskFootage &footage) -> std::shared_ptr<void> {
              std::shared_ptr<VideoPlayer> player = PlayerWaits::readyPlayer(footage.path, VideoPlayer::Options::fullPlayer(), frameSize);
              footage.disk.stall();
              player->seek(3.5);
              EXPECT_TRUE(QTest::qWaitFor([&] { return player->isWaitingForDisk(); }, guardMs));
              return player;
          }},
-        {"a poster for the screen",
-         [](DiskFootage &footage) -> std::shared_ptr<QObject> {
+        {"the scrub players' pool",
+         [](DiskFootage &footage) -> std::shared_ptr<void> {
+             auto pool = std::make_shared<ScrubPlayerPool>();
+             std::shared_ptr<VideoPlayer> player = pool->player(footage.path);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return player->isReadyForDisplay(); }, guardMs));
+             footage.disk.stall();
+             pool->seek(player, 3.5);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return footage.disk.stalledCalls() > 0; }, guardMs));
+             return pool;
+         }},
+        {"the poster generator",
+         [](DiskFootage &footage) -> std::shared_ptr<void> {
              auto generator = std::make_shared<ThumbnailGenerator>();
              footage.disk.stall();
              generator->thumbnail(footage.path, 2.0, QSize(480, 270));
@@ -110,18 +72,20 @@ TEST(StalledDisk, AReaderLetGoWhileTheDiskHoldsItsReadHoldsUpNoBackgroundReading
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DiskFootage footage;
-        std::shared_ptr<QObject> reader = c.start(footage);
+        std::shared_ptr<void> owner = c.start(footage);
         ASSERT_GT(footage.disk.stalledCalls(), 0);
-        // Waited for while its owner lives.
-        EXPECT_GT(ForegroundReads::inFlight(), 0);
-        reader.reset();
-        // Let go: nobody waits for the read the disk still holds, and the
-        // peaks are read meanwhile, not once the disk answers.
+        EXPECT_GT(ForegroundReads::inFlight(), 0); // waited for while its owner lives
+        // A call the owner waited for would have ended by the disk's guard.
+        owner.reset();
+        EXPECT_GT(footage.disk.stalledCalls(), 0);
+        EXPECT_GT(DetachedThreads::running(), 0);
         EXPECT_EQ(ForegroundReads::inFlight(), 0);
         EXPECT_TRUE(WaveformCache::extractAmplitudes(healthy, 100, nullptr, WaveformCache::Reading::Background).has_value());
-        EXPECT_GT(footage.disk.stalledCalls(), 0);
+        // Once the disk answers, what was let go ends by itself, out of the
+        // disk before the disk goes.
         footage.disk.answer();
         EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+        EXPECT_EQ(footage.disk.stalledCalls(), 0);
     }
 }
 
