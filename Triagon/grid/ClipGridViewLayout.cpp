@@ -83,20 +83,24 @@ int ClipGridView::scrollPosition() const
 
 std::optional<ClipGridView::ScreenPlace> ClipGridView::workingCardPlace() const
 {
-    const qreal top = scrollPosition();
-    const qreal bottom = top + viewport()->height();
+    const int top = scrollPosition();
+    const int bottom = top + viewport()->height();
+    const auto inView = [&](int i) {
+        const QRectF &r = m_model.cells().at(i).rect;
+        return r.bottom() > top && r.top() < bottom;
+    };
     const QSet<QUuid> &selection = m_store->selectedClipIDs();
     const std::optional<QUuid> keyboard = currentClipForMovement();
     int selected = -1;
     int firstInView = -1;
     const auto [first, last] = m_model.cellsInBand(top, bottom);
     for (int i = first; i < last; ++i) {
-        const GridLayoutModel::Cell &cell = m_model.cells().at(i);
-        if (cell.rect.bottom() <= top || cell.rect.top() >= bottom)
+        if (!inView(i))
             continue;
         if (firstInView < 0)
             firstInView = i;
-        if (selection.contains(cell.clipID) && (selected < 0 || cell.clipID == keyboard))
+        const QUuid &id = m_model.cells().at(i).clipID;
+        if (selection.contains(id) && (selected < 0 || id == keyboard))
             selected = i;
     }
     int index = selected;
@@ -104,11 +108,14 @@ std::optional<ClipGridView::ScreenPlace> ClipGridView::workingCardPlace() const
         const CardKey key = m_cards.key(m_hover->hoveredCard());
         index = m_model.cellOf(GridLayoutModel::CellKey{key.first, key.second});
     }
+    if (const int held = index < 0 && m_heldCard ? m_model.cellOf(*m_heldCard) : -1; held >= 0 && inView(held))
+        index = held;
     if (index < 0)
         index = firstInView;
     if (index < 0)
         return std::nullopt;
-    return ScreenPlace{m_model.keyOf(index), static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - top))};
+    // In whole pixels as the card is placed (updateLiveCells).
+    return ScreenPlace{m_model.keyOf(index), static_cast<int>(std::lround(m_model.cells().at(index).rect.top())) - top};
 }
 
 void ClipGridView::keepOnScreen(const ScreenPlace &place)
@@ -121,23 +128,15 @@ void ClipGridView::keepOnScreen(const ScreenPlace &place)
     m_keepingAnchor = true;
     bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top())) - place.offset);
     m_keepingAnchor = false;
+    m_heldCard = place.key;
 }
 
 void ClipGridView::relayoutKeepingAnchor()
 {
-    // Keep the first visible card where it is on screen while heights above
-    // it change from their estimate to their measured value.
-    const qreal top = scrollPosition();
-    const auto [first, last] = m_model.cellsInBand(top, top + viewport()->height());
-    std::optional<GridLayoutModel::CellKey> anchor;
-    qreal offset = 0;
-    for (int i = first; i < last; ++i) {
-        if (m_model.cells().at(i).rect.bottom() > top) {
-            anchor = m_model.keyOf(i);
-            offset = m_model.cells().at(i).rect.top() - top;
-            break;
-        }
-    }
+    // Keep the working card where it is on screen while heights around it
+    // change from their estimate to their measured value. A grid showing its
+    // top keeps showing it.
+    const std::optional<ScreenPlace> place = scrollPosition() > 0 ? workingCardPlace() : std::nullopt;
     // A grid shown to its end stays at its end: cards measured there (taller
     // than their estimate) would otherwise leave the last row below the
     // visible part, with the scroll bar's handle already at the bottom.
@@ -149,12 +148,11 @@ void ClipGridView::relayoutKeepingAnchor()
     // the user sees.
     m_keepingAnchor = true;
     updateScrollRange();
-    if (atEnd) {
+    if (atEnd)
         bar->setValue(bar->maximum());
-    } else if (const int index = anchor ? m_model.cellOf(*anchor) : -1; index >= 0 && !bar->isSliderDown() && top > 0) {
-        bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - offset)));
-    }
     m_keepingAnchor = false;
+    if (!atEnd && place)
+        keepOnScreen(*place);
     viewport()->update();
 }
 
@@ -202,7 +200,7 @@ void ClipGridView::updateLiveCells()
             const int w = static_cast<int>(std::lround(cell.rect.width()));
             const int bodyHeight = ClipThumbnailView::bodyHeightForWidth(w, m_aspect);
             const QRect geometry(static_cast<int>(std::lround(cell.rect.left())) - ClipThumbnailView::margin,
-                                 static_cast<int>(std::lround(cell.rect.top() - top)) - ClipThumbnailView::margin,
+                                 static_cast<int>(std::lround(cell.rect.top()) - top) - ClipThumbnailView::margin,
                                  w + 2 * ClipThumbnailView::margin, bodyHeight + 2 * ClipThumbnailView::margin);
             if (card->geometry() != geometry)
                 card->setGeometry(geometry);
@@ -260,8 +258,10 @@ void ClipGridView::updateLiveHeaders()
 void ClipGridView::scrollContentsBy(int dx, int dy)
 {
     viewport()->scroll(dx, dy);
-    if (!m_keepingAnchor)
+    if (!m_keepingAnchor) {
         noteScroll(dy);
+        m_heldCard.reset(); // the user moved on: the next hold starts from what is in view now
+    }
     updateLiveCells();
     updateOverlays(); // the button stays in its corner
 }

@@ -94,6 +94,33 @@ struct ScrolledSession
 
 } // namespace
 
+TEST(CardsHoldStill, TheWorkingCardKeepsItsPlaceWhileAnImportLandsAbove)
+{
+    ScrolledSession s;
+    const QUuid first = s.middleClip();
+    const QUuid pointed = s.w.store.clips().at(sessionSize / 2 + columns + 1).id; // second row, second column
+
+    // Nothing selected, the pointer on the sidebar: the first card in view.
+    QTest::keyClick(s.grid, Qt::Key_Escape);
+    ASSERT_TRUE(s.w.store.selectedClipIDs().isEmpty());
+    s.pointAt(QPoint(40, s.w.view->height() / 2));
+    s.importAboveKeeping(first);
+
+    // Nothing selected, the pointer resting on a card: that card.
+    QTest::keyClick(s.grid, Qt::Key_Escape);
+    ASSERT_TRUE(s.w.store.selectedClipIDs().isEmpty());
+    s.pointAt(s.place(pointed).center());
+    ASSERT_EQ(s.w.store.hoveredClipID(), pointed);
+    s.importAboveKeeping(pointed);
+
+    // A card selected in view: that card, wherever the pointer is.
+    const QUuid clicked = s.w.store.clips().at(sessionSize / 2 + 2).id; // first row, third column
+    s.clickAt(s.place(clicked).center());
+    ASSERT_EQ(s.w.store.selectedClipIDs(), QSet<QUuid>{clicked});
+    s.pointAt(QPoint(40, s.w.view->height() / 2));
+    s.importAboveKeeping(clicked);
+}
+
 TEST(CardsHoldStill, TheSelectionBarComingAndGoingMovesNoCard)
 {
     ScrolledSession s;
