@@ -189,6 +189,9 @@ private:
     // view (the keyboard's first), else the one under the pointer, else the
     // card held in place last while still in view, else the first in view.
     std::optional<ScreenPlace> workingCardPlace() const;
+    // The first cell wholly in view, else the first partly in view; -1 when
+    // none is.
+    int firstCellInView() const;
     // Scrolls so that the card is at that place again, and holds it there
     // until the user scrolls.
     void keepOnScreen(const ScreenPlace &place);

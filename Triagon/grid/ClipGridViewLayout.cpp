@@ -118,6 +118,22 @@ std::optional<ClipGridView::ScreenPlace> ClipGridView::workingCardPlace() const
     return ScreenPlace{m_model.keyOf(index), static_cast<int>(std::lround(m_model.cells().at(index).rect.top())) - top};
 }
 
+int ClipGridView::firstCellInView() const
+{
+    const qreal top = scrollPosition();
+    const qreal bottom = top + viewport()->height();
+    int partly = -1;
+    const auto [first, last] = m_model.cellsInBand(top, bottom);
+    for (int i = first; i < last; ++i) {
+        const QRectF &r = m_model.cells().at(i).rect;
+        if (r.top() >= top && r.bottom() <= bottom)
+            return i;
+        if (partly < 0 && r.bottom() > top && r.top() < bottom)
+            partly = i;
+    }
+    return partly;
+}
+
 void ClipGridView::keepOnScreen(const ScreenPlace &place)
 {
     QScrollBar *bar = verticalScrollBar();

@@ -121,6 +121,46 @@ TEST(CardsHoldStill, TheWorkingCardKeepsItsPlaceWhileAnImportLandsAbove)
     s.importAboveKeeping(clicked);
 }
 
+TEST(CardsHoldStill, LoadingThatEndsInAScrolledGridSelectsTheFirstCardInView)
+{
+    ScrolledSession s;
+    const QUuid first = s.middleClip();
+    const auto importAndWait = [&](const QString &name) {
+        const QString folder = s.footage.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < columns; ++i)
+            TestMedia::copyTo(QStringLiteral("clip.mkv"), folder, name + QString::number(i) + QStringLiteral(".mkv"));
+        s.w.store.addURLs(QUrl::fromLocalFile(folder), {});
+        ASSERT_TRUE(waitUntilIdle(s.w.store));
+        QCoreApplication::processEvents();
+    };
+    QTest::keyClick(s.grid, Qt::Key_Escape);
+    ASSERT_TRUE(s.w.store.selectedClipIDs().isEmpty());
+    s.pointAt(QPoint(40, s.w.view->height() / 2));
+    importAndWait(QStringLiteral("0_above"));
+
+    // The card the user sees, with the ring and the keyboard scrub; the keys act on it.
+    ASSERT_EQ(s.w.store.selectedClipIDs(), QSet<QUuid>{first});
+    ASSERT_NE(s.grid->cardFor(first), nullptr);
+    EXPECT_TRUE(s.grid->viewport()->rect().contains(s.grid->cardFor(first)->geometry().adjusted(8, 8, -8, -8)));
+    EXPECT_TRUE(s.grid->cardFor(first)->inputs().isKeyboardCurrent);
+    EXPECT_EQ(s.grid->gridScrubClipID(), first);
+    QTest::keyClick(s.grid, Qt::Key_5);
+    EXPECT_EQ(s.w.store.clips().at(*s.w.store.indexOfClip(first)).rating, 5);
+    EXPECT_EQ(s.w.store.sortedAndFilteredClips().first().rating, 0);
+    QTest::keyClick(s.grid, Qt::Key_Return);
+    ASSERT_TRUE(s.grid->expandedClip().has_value());
+    EXPECT_EQ(s.grid->expandedClip()->id, first);
+    QTest::keyClick(s.grid, Qt::Key_Escape);
+
+    // A grid showing its top selects its first clip.
+    QTest::keyClick(s.grid, Qt::Key_Escape);
+    ASSERT_TRUE(s.w.store.selectedClipIDs().isEmpty());
+    s.grid->verticalScrollBar()->setValue(0);
+    importAndWait(QStringLiteral("z_below"));
+    EXPECT_EQ(s.w.store.selectedClipIDs(), QSet<QUuid>{s.w.store.sortedAndFilteredClips().first().id});
+}
+
 TEST(CardsHoldStill, TheSelectionBarComingAndGoingMovesNoCard)
 {
     ScrolledSession s;
