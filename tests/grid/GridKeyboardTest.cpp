@@ -368,6 +368,45 @@ TEST(GridScrub, ScrubKeysDriveTheSelectedClipAndAFasterForwardSpeedCarriesToTheN
     EXPECT_FALSE(pressKey(f.grid.get(), Qt::Key_L, QStringLiteral("l")));
 }
 
+// A click on a card's title takes the keyboard scrub there, paused: with
+// the pointer gone from the cards, L plays the clicked clip, not the first.
+TEST(GridScrub, AClickTakesTheScrubToTheClickedCardPaused)
+{
+    QTemporaryDir dir;
+    QList<Clip> clips;
+    for (int i = 1; i <= 5; ++i)
+        clips << probedClip(
+            TestMedia::copyTo(QStringLiteral("counter.mp4"), dir.path(), QStringLiteral("A%1.mp4").arg(i, 2, 10, QLatin1Char('0'))));
+    ScrubPlayerPool pool;
+    GridFixture f(clips, GridEngines{nullptr, &pool, nullptr, nullptr});
+    ShuttleController *shuttle = f.grid->gridShuttle();
+    ASSERT_EQ(f.grid->gridScrubClipID(), idOf(f, 0));
+
+    ClipThumbnailView *clicked = f.card(4);
+    ASSERT_NE(clicked, nullptr);
+    click(clicked, clicked->nameRect().center());
+    ASSERT_EQ(onlySelected(f), idOf(f, 4));
+    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 4));
+    EXPECT_FALSE(shuttle->isPlaying());
+    EXPECT_EQ(f.card(4)->inputs().keyboardShuttle, shuttle);
+    EXPECT_EQ(f.card(0)->inputs().keyboardShuttle, nullptr);
+    sendLeave(clicked);
+    EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_L, QStringLiteral("l")));
+    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 4));
+    EXPECT_EQ(shuttle->playbackDirection(), 1);
+    EXPECT_EQ(f.grid->gridScrubPlayer()->rate(), 1);
+
+    // Another card clicked while it plays: the scrub goes there, paused.
+    std::shared_ptr<VideoPlayer> playing = f.grid->gridScrubPlayer();
+    click(f.card(2), f.card(2)->posterRect().center());
+    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 2));
+    EXPECT_FALSE(shuttle->isPlaying());
+    EXPECT_EQ(playing->rate(), 0);
+    EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_Space, QStringLiteral(" ")));
+    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 2));
+    EXPECT_EQ(shuttle->playbackDirection(), 1);
+}
+
 TEST(GridScrub, TheScrubStopsWhenItsClipLeavesTheStore)
 {
     QTemporaryDir dir;
