@@ -68,12 +68,9 @@ void ClipGridView::updateScrollRange()
     // the corner) and a little air, so that at the end the button lies
     // under the grid's padding rather than over the last cards' tag buttons.
     // A strip of its own below the cards needs none.
-    // A grid with nothing to scroll shows no button and needs no room for it.
-    const int content = static_cast<int>(std::ceil(m_model.contentHeight()));
-    const bool floating = m_backToTop && !m_backToTopRoomKept && content > h;
-    const int buttonRoom = floating ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
+    const int buttonRoom = m_backToTop && !m_backToTopRoomKept ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
     const int bottomRoom = std::max(0, buttonRoom - static_cast<int>(GridLayoutModel::padding));
-    bar->setRange(0, std::max(0, content + bottomRoom - h));
+    bar->setRange(0, std::max(0, static_cast<int>(std::ceil(m_model.contentHeight())) + bottomRoom - h));
 }
 
 int ClipGridView::scrollPosition() const
@@ -339,21 +336,18 @@ void ClipGridView::placeBackToTop()
 {
     const QSize buttonSize = m_backToTop->sizeHint();
     const int room = buttonSize.height() + 16 + 4;
-    // "Top" only where there is something to scroll: cards that all fit in
-    // the grid's height (its strip included) leave nothing to go back to.
-    const int height = viewport()->height() + (m_backToTopRoomKept ? room : 0);
-    const bool shown = static_cast<int>(std::ceil(m_model.contentHeight())) > height;
-    const bool keepRoom = shown && backToTopNeedsRoom();
+    // "Top" is always there, whatever the scroll position.
+    const bool keepRoom = backToTopNeedsRoom();
     if (keepRoom != m_backToTopRoomKept) {
         m_backToTopRoomKept = keepRoom;
         // Inside the viewport while it floats over the cards: a widget lying
         // over the viewport from outside would stop it from scrolling by
         // copying what it already shows. In its strip it lies over nothing.
         m_backToTop->setParent(keepRoom ? static_cast<QWidget *>(this) : viewport());
+        m_backToTop->show();
         setViewportMargins(0, 0, 0, keepRoom ? room : 0);
         updateScrollRange();
     }
-    m_backToTop->setVisible(shown);
     const QRect area = viewport()->geometry();
     if (m_backToTopRoomKept) {
         const QRect strip(area.left(), area.bottom() + 1, area.width(), room);
