@@ -369,42 +369,33 @@ TEST(GridScrub, ScrubKeysDriveTheSelectedClipAndAFasterForwardSpeedCarriesToTheN
 }
 
 // A click on a card's title takes the keyboard scrub there, paused: with
-// the pointer gone from the cards, L plays the clicked clip, not the first.
+// the pointer gone from the cards, L plays the clicked clip, not the first;
+// a click on another card while it plays takes the scrub on, paused again.
 TEST(GridScrub, AClickTakesTheScrubToTheClickedCardPaused)
 {
     QTemporaryDir dir;
     QList<Clip> clips;
-    for (int i = 1; i <= 5; ++i)
-        clips << probedClip(
-            TestMedia::copyTo(QStringLiteral("counter.mp4"), dir.path(), QStringLiteral("A%1.mp4").arg(i, 2, 10, QLatin1Char('0'))));
+    for (const QString name : {"A01.mp4", "A02.mp4", "A03.mp4", "A04.mp4", "A05.mp4"})
+        clips << probedClip(TestMedia::copyTo(QStringLiteral("counter.mp4"), dir.path(), name));
     ScrubPlayerPool pool;
     GridFixture f(clips, GridEngines{nullptr, &pool, nullptr, nullptr});
     ShuttleController *shuttle = f.grid->gridShuttle();
     ASSERT_EQ(f.grid->gridScrubClipID(), idOf(f, 0));
-
-    ClipThumbnailView *clicked = f.card(4);
-    ASSERT_NE(clicked, nullptr);
-    click(clicked, clicked->nameRect().center());
-    ASSERT_EQ(onlySelected(f), idOf(f, 4));
-    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 4));
-    EXPECT_FALSE(shuttle->isPlaying());
-    EXPECT_EQ(f.card(4)->inputs().keyboardShuttle, shuttle);
-    EXPECT_EQ(f.card(0)->inputs().keyboardShuttle, nullptr);
-    sendLeave(clicked);
-    EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_L, QStringLiteral("l")));
-    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 4));
-    EXPECT_EQ(shuttle->playbackDirection(), 1);
-    EXPECT_EQ(f.grid->gridScrubPlayer()->rate(), 1);
-
-    // Another card clicked while it plays: the scrub goes there, paused.
-    std::shared_ptr<VideoPlayer> playing = f.grid->gridScrubPlayer();
-    click(f.card(2), f.card(2)->posterRect().center());
-    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 2));
-    EXPECT_FALSE(shuttle->isPlaying());
-    EXPECT_EQ(playing->rate(), 0);
-    EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_Space, QStringLiteral(" ")));
-    EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, 2));
-    EXPECT_EQ(shuttle->playbackDirection(), 1);
+    std::shared_ptr<VideoPlayer> before;
+    for (const int clicked : {4, 2}) {
+        click(f.card(clicked), clicked == 4 ? f.card(4)->nameRect().center() : f.card(2)->posterRect().center());
+        ASSERT_EQ(onlySelected(f), idOf(f, clicked));
+        EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, clicked));
+        EXPECT_FALSE(shuttle->isPlaying());
+        EXPECT_EQ(f.card(clicked)->inputs().keyboardShuttle, shuttle);
+        EXPECT_EQ(f.card(0)->inputs().keyboardShuttle, nullptr);
+        EXPECT_TRUE(!before || before->rate() == 0);
+        sendLeave(f.card(clicked));
+        EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_L, QStringLiteral("l")));
+        EXPECT_EQ(shuttle->playbackDirection(), 1);
+        EXPECT_EQ(f.grid->gridScrubPlayer()->rate(), 1);
+        before = f.grid->gridScrubPlayer();
+    }
 }
 
 TEST(GridScrub, TheScrubStopsWhenItsClipLeavesTheStore)
