@@ -321,7 +321,12 @@ void ClipGridView::selectFirstClipIfNeeded()
     const QList<qsizetype> &displayed = m_store->sortedAndFilteredPositions();
     if (!m_store->selectedClipIDs().isEmpty() || displayed.isEmpty())
         return;
-    const Clip first = m_store->clips().at(displayed.first());
+    // The first clip in a grid showing its top; in a grid scrolled elsewhere
+    // the first card in view, so that no key acts on a card out of sight.
+    std::optional<Clip> inView;
+    if (const int cell = scrollPosition() > 0 ? firstCellInView() : -1; cell >= 0)
+        inView = currentClip(m_model.cells().at(cell).clipID);
+    const Clip first = inView ? *inView : m_store->clips().at(displayed.first());
     setSelection(QSet<QUuid>{first.id});
     m_store->setHoveredClipID(first.id);
     m_selectionAnchorID = first.id;

@@ -187,9 +187,13 @@ private:
     };
     // The card the user works on, while cards arrive: the selected one in
     // view (the keyboard's first), else the one under the pointer, else the
-    // first in view.
+    // card held in place last while still in view, else the first in view.
     std::optional<ScreenPlace> workingCardPlace() const;
-    // Scrolls so that the card is at that place again.
+    // The first cell wholly in view, else the first partly in view; -1 when
+    // none is.
+    int firstCellInView() const;
+    // Scrolls so that the card is at that place again, and holds it there
+    // until the user scrolls.
     void keepOnScreen(const ScreenPlace &place);
     // Lays the grid out anew; with a place, that card stays where it is on
     // the screen.
@@ -298,6 +302,11 @@ private:
     QTimer *m_posterDwellTimer = nullptr;
     std::function<qint64()> m_posterClock;
     bool m_keepingAnchor = false;
+    // The card last held in place. While nothing else is the working card it
+    // stays the one held, batch after batch of an import: taking the first
+    // card in view anew each time would let every batch that shifts the
+    // cards by a column move the grid on by one card.
+    std::optional<GridLayoutModel::CellKey> m_heldCard;
 
     // The values whose changes scroll back to the top.
     GroupMode m_lastGroupMode = GroupMode::none;

@@ -98,6 +98,12 @@ ClipThumbnailView *ClipGridView::createCard(const Clip &clip)
     connect(card, &ClipThumbnailView::selectRequested, this, [this, id](Qt::KeyboardModifiers modifiers) {
         setFocus(Qt::MouseFocusReason);
         selectByPointer(id, modifiers);
+        // The keyboard scrub goes to the clicked card, paused: Space, J, K
+        // and L then play what was clicked, not a card chosen before.
+        if (m_store->selectedClipIDs().contains(id)) {
+            if (const std::optional<Clip> clip = currentClip(id))
+                updateGridScrub(*clip, false);
+        }
     });
     connect(card, &ClipThumbnailView::markerFlagRequested, this, [this, id](const std::optional<MarkerFlag> &flag) {
         if (m_markerFlagHandler)

@@ -68,12 +68,9 @@ void ClipGridView::updateScrollRange()
     // the corner) and a little air, so that at the end the button lies
     // under the grid's padding rather than over the last cards' tag buttons.
     // A strip of its own below the cards needs none.
-    // A grid with nothing to scroll shows no button and needs no room for it.
-    const int content = static_cast<int>(std::ceil(m_model.contentHeight()));
-    const bool floating = m_backToTop && !m_backToTopRoomKept && content > h;
-    const int buttonRoom = floating ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
+    const int buttonRoom = m_backToTop && !m_backToTopRoomKept ? m_backToTop->sizeHint().height() + 16 + 4 : 0;
     const int bottomRoom = std::max(0, buttonRoom - static_cast<int>(GridLayoutModel::padding));
-    bar->setRange(0, std::max(0, content + bottomRoom - h));
+    bar->setRange(0, std::max(0, static_cast<int>(std::ceil(m_model.contentHeight())) + bottomRoom - h));
 }
 
 int ClipGridView::scrollPosition() const
@@ -83,20 +80,24 @@ int ClipGridView::scrollPosition() const
 
 std::optional<ClipGridView::ScreenPlace> ClipGridView::workingCardPlace() const
 {
-    const qreal top = scrollPosition();
-    const qreal bottom = top + viewport()->height();
+    const int top = scrollPosition();
+    const int bottom = top + viewport()->height();
+    const auto inView = [&](int i) {
+        const QRectF &r = m_model.cells().at(i).rect;
+        return r.bottom() > top && r.top() < bottom;
+    };
     const QSet<QUuid> &selection = m_store->selectedClipIDs();
     const std::optional<QUuid> keyboard = currentClipForMovement();
     int selected = -1;
     int firstInView = -1;
     const auto [first, last] = m_model.cellsInBand(top, bottom);
     for (int i = first; i < last; ++i) {
-        const GridLayoutModel::Cell &cell = m_model.cells().at(i);
-        if (cell.rect.bottom() <= top || cell.rect.top() >= bottom)
+        if (!inView(i))
             continue;
         if (firstInView < 0)
             firstInView = i;
-        if (selection.contains(cell.clipID) && (selected < 0 || cell.clipID == keyboard))
+        const QUuid &id = m_model.cells().at(i).clipID;
+        if (selection.contains(id) && (selected < 0 || id == keyboard))
             selected = i;
     }
     int index = selected;
@@ -104,11 +105,30 @@ std::optional<ClipGridView::ScreenPlace> ClipGridView::workingCardPlace() const
         const CardKey key = m_cards.key(m_hover->hoveredCard());
         index = m_model.cellOf(GridLayoutModel::CellKey{key.first, key.second});
     }
+    if (const int held = index < 0 && m_heldCard ? m_model.cellOf(*m_heldCard) : -1; held >= 0 && inView(held))
+        index = held;
     if (index < 0)
         index = firstInView;
     if (index < 0)
         return std::nullopt;
-    return ScreenPlace{m_model.keyOf(index), static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - top))};
+    // In whole pixels as the card is placed (updateLiveCells).
+    return ScreenPlace{m_model.keyOf(index), static_cast<int>(std::lround(m_model.cells().at(index).rect.top())) - top};
+}
+
+int ClipGridView::firstCellInView() const
+{
+    const qreal top = scrollPosition();
+    const qreal bottom = top + viewport()->height();
+    int partly = -1;
+    const auto [first, last] = m_model.cellsInBand(top, bottom);
+    for (int i = first; i < last; ++i) {
+        const QRectF &r = m_model.cells().at(i).rect;
+        if (r.top() >= top && r.bottom() <= bottom)
+            return i;
+        if (partly < 0 && r.bottom() > top && r.top() < bottom)
+            partly = i;
+    }
+    return partly;
 }
 
 void ClipGridView::keepOnScreen(const ScreenPlace &place)
@@ -121,23 +141,15 @@ void ClipGridView::keepOnScreen(const ScreenPlace &place)
     m_keepingAnchor = true;
     bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top())) - place.offset);
     m_keepingAnchor = false;
+    m_heldCard = place.key;
 }
 
 void ClipGridView::relayoutKeepingAnchor()
 {
-    // Keep the first visible card where it is on screen while heights above
-    // it change from their estimate to their measured value.
-    const qreal top = scrollPosition();
-    const auto [first, last] = m_model.cellsInBand(top, top + viewport()->height());
-    std::optional<GridLayoutModel::CellKey> anchor;
-    qreal offset = 0;
-    for (int i = first; i < last; ++i) {
-        if (m_model.cells().at(i).rect.bottom() > top) {
-            anchor = m_model.keyOf(i);
-            offset = m_model.cells().at(i).rect.top() - top;
-            break;
-        }
-    }
+    // Keep the working card where it is on screen while heights around it
+    // change from their estimate to their measured value. A grid showing its
+    // top keeps showing it.
+    const std::optional<ScreenPlace> place = scrollPosition() > 0 ? workingCardPlace() : std::nullopt;
     // A grid shown to its end stays at its end: cards measured there (taller
     // than their estimate) would otherwise leave the last row below the
     // visible part, with the scroll bar's handle already at the bottom.
@@ -149,12 +161,11 @@ void ClipGridView::relayoutKeepingAnchor()
     // the user sees.
     m_keepingAnchor = true;
     updateScrollRange();
-    if (atEnd) {
+    if (atEnd)
         bar->setValue(bar->maximum());
-    } else if (const int index = anchor ? m_model.cellOf(*anchor) : -1; index >= 0 && !bar->isSliderDown() && top > 0) {
-        bar->setValue(static_cast<int>(std::lround(m_model.cells().at(index).rect.top() - offset)));
-    }
     m_keepingAnchor = false;
+    if (!atEnd && place)
+        keepOnScreen(*place);
     viewport()->update();
 }
 
@@ -202,7 +213,7 @@ void ClipGridView::updateLiveCells()
             const int w = static_cast<int>(std::lround(cell.rect.width()));
             const int bodyHeight = ClipThumbnailView::bodyHeightForWidth(w, m_aspect);
             const QRect geometry(static_cast<int>(std::lround(cell.rect.left())) - ClipThumbnailView::margin,
-                                 static_cast<int>(std::lround(cell.rect.top() - top)) - ClipThumbnailView::margin,
+                                 static_cast<int>(std::lround(cell.rect.top()) - top) - ClipThumbnailView::margin,
                                  w + 2 * ClipThumbnailView::margin, bodyHeight + 2 * ClipThumbnailView::margin);
             if (card->geometry() != geometry)
                 card->setGeometry(geometry);
@@ -260,8 +271,10 @@ void ClipGridView::updateLiveHeaders()
 void ClipGridView::scrollContentsBy(int dx, int dy)
 {
     viewport()->scroll(dx, dy);
-    if (!m_keepingAnchor)
+    if (!m_keepingAnchor) {
         noteScroll(dy);
+        m_heldCard.reset(); // the user moved on: the next hold starts from what is in view now
+    }
     updateLiveCells();
     updateOverlays(); // the button stays in its corner
 }
@@ -323,21 +336,18 @@ void ClipGridView::placeBackToTop()
 {
     const QSize buttonSize = m_backToTop->sizeHint();
     const int room = buttonSize.height() + 16 + 4;
-    // "Top" only where there is something to scroll: cards that all fit in
-    // the grid's height (its strip included) leave nothing to go back to.
-    const int height = viewport()->height() + (m_backToTopRoomKept ? room : 0);
-    const bool shown = static_cast<int>(std::ceil(m_model.contentHeight())) > height;
-    const bool keepRoom = shown && backToTopNeedsRoom();
+    // "Top" is always there, whatever the scroll position.
+    const bool keepRoom = backToTopNeedsRoom();
     if (keepRoom != m_backToTopRoomKept) {
         m_backToTopRoomKept = keepRoom;
         // Inside the viewport while it floats over the cards: a widget lying
         // over the viewport from outside would stop it from scrolling by
         // copying what it already shows. In its strip it lies over nothing.
         m_backToTop->setParent(keepRoom ? static_cast<QWidget *>(this) : viewport());
+        m_backToTop->show();
         setViewportMargins(0, 0, 0, keepRoom ? room : 0);
         updateScrollRange();
     }
-    m_backToTop->setVisible(shown);
     const QRect area = viewport()->geometry();
     if (m_backToTopRoomKept) {
         const QRect strip(area.left(), area.bottom() + 1, area.width(), room);

@@ -30,6 +30,8 @@ GridAreaView::GridAreaView(ClipStore &store, AppSettings &settings, EmptyStateVi
 
     m_selectionBar = new SelectionBar(this);
     connect(m_selectionBar, &SelectionBar::clearSelection, this, [this] { m_store.setSelectedClipIDs({}); });
+    // Its height as shown from the start: the room it keeps while hidden.
+    m_selectionBar->ensurePolished();
     column->addWidget(m_selectionBar);
 
     m_contentLayout = new QVBoxLayout;
@@ -98,9 +100,15 @@ void GridAreaView::refresh()
     const qsizetype selected = m_store.selectedClipIDs().size();
     const qsizetype hidden = selected - m_store.visibleSelectionCount();
     m_selectionBar->setCounts(selected, hidden);
-    m_selectionBar->setVisible(selected > 0);
 
     const bool showClips = !clips.isEmpty() || m_store.isLoading();
+    // Over the clips the bar keeps its room while nothing is selected: coming
+    // and going it would push every card, and a click meant for the card
+    // under the pointer would land on the one above.
+    QSizePolicy barPolicy = m_selectionBar->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(showClips);
+    m_selectionBar->setSizePolicy(barPolicy);
+    m_selectionBar->setVisible(selected > 0);
     if (showClips && !m_grid) {
         m_grid = makeGrid();
         m_contentLayout->addWidget(m_grid);

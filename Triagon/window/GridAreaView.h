@@ -18,7 +18,7 @@ class SelectionBar;
 
 // The main column of the window, top to bottom: the offline status bar (while
 // clips are offline) with its divider, the selection bar (while clips are
-// selected), the clips (or the empty state while the session holds no clips
+// selected; over the clips its room stays while it is hidden), the clips (or the empty state while the session holds no clips
 // and nothing is loading) and the progress bar of a running import. It keeps
 // no state of its own: everything it shows is read from the store.
 class GridAreaView : public QWidget

@@ -368,6 +368,36 @@ TEST(GridScrub, ScrubKeysDriveTheSelectedClipAndAFasterForwardSpeedCarriesToTheN
     EXPECT_FALSE(pressKey(f.grid.get(), Qt::Key_L, QStringLiteral("l")));
 }
 
+// A click on a card's title takes the keyboard scrub there, paused: with
+// the pointer gone from the cards, L plays the clicked clip, not the first;
+// a click on another card while it plays takes the scrub on, paused again.
+TEST(GridScrub, AClickTakesTheScrubToTheClickedCardPaused)
+{
+    QTemporaryDir dir;
+    QList<Clip> clips;
+    for (const QString name : {"A01.mp4", "A02.mp4", "A03.mp4", "A04.mp4", "A05.mp4"})
+        clips << probedClip(TestMedia::copyTo(QStringLiteral("counter.mp4"), dir.path(), name));
+    ScrubPlayerPool pool;
+    GridFixture f(clips, GridEngines{nullptr, &pool, nullptr, nullptr});
+    ShuttleController *shuttle = f.grid->gridShuttle();
+    ASSERT_EQ(f.grid->gridScrubClipID(), idOf(f, 0));
+    std::shared_ptr<VideoPlayer> before;
+    for (const int clicked : {4, 2}) {
+        click(f.card(clicked), clicked == 4 ? f.card(4)->nameRect().center() : f.card(2)->posterRect().center());
+        ASSERT_EQ(onlySelected(f), idOf(f, clicked));
+        EXPECT_EQ(f.grid->gridScrubClipID(), idOf(f, clicked));
+        EXPECT_FALSE(shuttle->isPlaying());
+        EXPECT_EQ(f.card(clicked)->inputs().keyboardShuttle, shuttle);
+        EXPECT_EQ(f.card(0)->inputs().keyboardShuttle, nullptr);
+        EXPECT_TRUE(!before || before->rate() == 0);
+        sendLeave(f.card(clicked));
+        EXPECT_TRUE(pressKey(f.grid.get(), Qt::Key_L, QStringLiteral("l")));
+        EXPECT_EQ(shuttle->playbackDirection(), 1);
+        EXPECT_EQ(f.grid->gridScrubPlayer()->rate(), 1);
+        before = f.grid->gridScrubPlayer();
+    }
+}
+
 TEST(GridScrub, TheScrubStopsWhenItsClipLeavesTheStore)
 {
     QTemporaryDir dir;

@@ -129,3 +129,18 @@ TEST(GridScrollEnd, AtEveryScrollPositionTheBackToTopButtonLeavesTheCardsControl
     GridFixture f(manyClips(2), {}, QSize(1000, 600));
     EXPECT_EQ(f.grid->backToTopButton()->geometry().bottomRight(), f.grid->viewport()->rect().bottomRight() - QPoint(16, 16));
 }
+
+// "Top" is always there, whatever the scroll position: over three cards with
+// nothing to scroll, in its corner; on cards too small to hold it, in the
+// strip kept below them.
+TEST(GridScrollEnd, TopIsShownOverThreeCardsWithNothingToScroll)
+{
+    GridFixture f(manyClips(3), {}, QSize(1000, 600));
+    ASSERT_EQ(f.grid->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(f.grid->backToTopButton()->isVisible());
+    EXPECT_EQ(f.grid->backToTopButton()->geometry().bottomRight(), f.grid->viewport()->rect().bottomRight() - QPoint(16, 16));
+    GridFixture small(manyClips(3), {}, QSize(575, 520));
+    small.store->setGridColumns(5);
+    EXPECT_TRUE(small.grid->backToTopButton()->isVisible());
+    EXPECT_GT(small.grid->backToTopButton()->geometry().top(), small.grid->viewport()->geometry().bottom());
+}

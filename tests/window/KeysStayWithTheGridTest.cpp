@@ -4,6 +4,7 @@
 
 #include "app/widgets/RenameTextField.h"
 #include "grid/ClipGridView.h"
+#include "media/playback/ShuttleController.h"
 #include "grid/ClipThumbnailView.h"
 #include "support/Children.h"
 #include "window/SidebarView.h"
@@ -96,7 +97,7 @@ TEST(KeysStayWithTheGrid, EveryWayARenameEndsGivesTheKeysBack)
         const QUuid target = byName(w.store, QString::fromLatin1(end.selected)).id;
         EXPECT_EQ(w.store.selectedClipIDs(), QSet<QUuid>{target});
         // A rename is no request to play the clip.
-        EXPECT_NE(grid->gridScrubClipID(), std::optional<QUuid>(renamedID));
+        EXPECT_FALSE(grid->gridShuttle()->isPlaying());
         const QList<Clip> order = grid->orderedVisibleClips();
         if (QLatin1String(end.selected) == QLatin1String("Take two.MP4")) {
             // Renamed and left there: the grid follows the cell the new name moved it to.

@@ -1,11 +1,8 @@
 // What the window used to leave behind: a sidebar row still lit after a drag
 // from another program passed it, no focus at all once an organize ended,
-// "Top" over a grid with nothing to scroll, and a file chosen in the open
-// panel that is no video dropped without a word.
+// and a file chosen in the open panel that is no video dropped without a word.
 #include "WindowTestSupport.h"
 
-#include "grid/BackToTopButton.h"
-#include "grid/ClipGridView.h"
 #include "organize/ui/ExportView.h"
 #include "support/Children.h"
 #include "support/TestMedia.h"
@@ -41,7 +38,7 @@ struct ChosenPanel : ImportPanel
 
 } // namespace
 
-TEST(LeftBehind, HoverFocusTheTopButtonAndAChosenFileThatIsNoVideo)
+TEST(LeftBehind, HoverFocusAndAChosenFileThatIsNoVideo)
 {
     QTemporaryDir footage;
     QList<Clip> clips;
@@ -55,17 +52,6 @@ TEST(LeftBehind, HoverFocusTheTopButtonAndAChosenFileThatIsNoVideo)
     w.view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.view.get()));
     QWindow *window = w.view->windowHandle();
-
-    // Six cards fit: nothing to scroll, no "Top". Many more: "Top" is there.
-    ASSERT_NE(w.area().grid(), nullptr);
-    EXPECT_FALSE(w.area().grid()->backToTopButton()->isVisible());
-    QList<Clip> many = clips;
-    for (int i = 0; i < 60; ++i)
-        many << makeClip(footage.filePath(QStringLiteral("M%1.mov").arg(i)));
-    w.store.setClips(many);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.area().grid()->backToTopButton()->isVisible(); }));
-    w.store.setClips(clips);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.area().grid()->backToTopButton()->isVisible(); }));
 
     // The pointer on "Detect Hand Markers"; then files dragged from another
     // program across the window and away, the pointer ending outside it.
