@@ -93,6 +93,15 @@ void ExportView::showEvent(QShowEvent *event)
     }
 }
 
+void ExportView::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The organize button's colours come from the palette: a sheet on
+    // screen follows a switch of the appearance.
+    if (event->type() == QEvent::PaletteChange && m_appeared)
+        refresh();
+}
+
 void ExportView::dismiss()
 {
     if (m_onDismiss)

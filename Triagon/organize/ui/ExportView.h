@@ -123,6 +123,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Building (each in the source file of its part of the sheet).

@@ -326,9 +326,12 @@ void ExportView::refreshForm()
     m_organizeButton->setText(moveButtonText(count));
     m_organizeButton->setEnabled(canOrganize());
     const QColor accent = accentColor();
+    // Disabled, as while the disk is waited for, it stays readable in
+    // either appearance.
     m_organizeButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                                                    " padding: 5px 14px; font-weight: 600; }"
                                                    "QPushButton:hover { background: %2; }"
-                                                   "QPushButton:disabled { background: palette(mid); color: palette(dark); }")
-                                        .arg(accent.name(), accent.lighter(110).name()));
+                                                   "QPushButton:disabled { background: %3; color: %4; }")
+                                        .arg(accent.name(), accent.lighter(110).name(), secondary(this, 0.25).name(QColor::HexArgb),
+                                             secondary(this).name(QColor::HexArgb)));
 }
