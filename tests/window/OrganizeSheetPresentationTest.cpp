@@ -29,10 +29,8 @@ TEST(OrganizeSheetPresentation, TheCommitFlagPresentsAndClosesTheSheet)
     // "Choose…" runs the window's folder panel.
     QString panel;
     QTimer::singleShot(0, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            panel = modal->objectName();
-            modal->close();
-        }
+        if (QWidget *modal = QApplication::activeModalWidget())
+            panel = modal->objectName(), modal->close();
     });
     sheet->findChild<QPushButton *>(QStringLiteral("chooseButton"))->click();
     EXPECT_EQ(panel, QStringLiteral("organizeDestinationDialog"));

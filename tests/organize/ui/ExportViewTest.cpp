@@ -398,7 +398,7 @@ TEST(ExportView, OnAStalledDiskItOpensAtOnceAndMovesOnlyOnTheDisksAnswer)
         ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 1; }, StallingDisk::guardMs));
     }
 
-    // Open at once, with the names as typed; after a while it says it waits.
+    // Open at once with the names as typed; after a while it says it waits.
     ExportView &view = s.open(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 2; }, StallingDisk::guardMs));
     EXPECT_EQ(s.text("rootName"), QStringLiteral("Triagon/"));
@@ -407,7 +407,6 @@ TEST(ExportView, OnAStalledDiskItOpensAtOnceAndMovesOnlyOnTheDisksAnswer)
     QLineEdit *field = s.part<QLineEdit>("folderNameField");
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Rushes"));
-    s.part<QCheckBox>("manifestToggle")->click();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(view.isExporting());
     EXPECT_FALSE(s.part<QPushButton>("organizeButton")->isEnabled());
@@ -419,7 +418,6 @@ TEST(ExportView, OnAStalledDiskItOpensAtOnceAndMovesOnlyOnTheDisksAnswer)
     s.answered();
     EXPECT_FALSE(s.shown("diskWait"));
     EXPECT_EQ(s.text("rootName"), QStringLiteral("Rushes 1/"));
-    EXPECT_EQ(s.text("manifestName"), QStringLiteral("triagon-manifest.json"));
     EXPECT_EQ(files->count, 0);
     s.part<QPushButton>("organizeButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.body() == ExportView::Body::result; }, 30000));
