@@ -71,7 +71,7 @@ QUrl urlLike(const QUrl &model, const QString &path)
 
 // Anything at the path, followed or not: a dangling symbolic link is an
 // entry of the folder too, and nothing can be created in its place.
-bool entryExists(const QString &path)
+bool entryOnDisk(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -162,8 +162,9 @@ bool FolderPlan::isUsableFolderName(const QString &name)
     return !name.trimmed().isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !hasForbiddenCharacter(name);
 }
 
-QUrl FolderPlan::exportFolderURL(const QUrl &destination, const std::optional<QString> &newFolderName)
+QUrl FolderPlan::exportFolderURL(const QUrl &destination, const std::optional<QString> &newFolderName, const Taken &taken)
 {
+    const Taken entryExists = taken ? taken : Taken(entryOnDisk);
     if (!newFolderName)
         return destination;
     const QString name = newFolderName->trimmed();
@@ -176,8 +177,9 @@ QUrl FolderPlan::exportFolderURL(const QUrl &destination, const std::optional<QS
     return urlLike(destination, candidate + QLatin1Char('/'));
 }
 
-QUrl FolderPlan::manifestURL(const QUrl &exportFolder)
+QUrl FolderPlan::manifestURL(const QUrl &exportFolder, const Taken &taken)
 {
+    const Taken entryExists = taken ? taken : Taken(entryOnDisk);
     const QString folder = localPath(exportFolder);
     if (folder.isEmpty())
         return QUrl();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 // The pure planning side of organizing: folder names, the folder plans by
@@ -49,14 +50,17 @@ public:
     // "/", ":", "\" or control characters as stored.
     static bool isUsableFolderName(const QString &name);
 
+    // Whether a path is taken. Unless given, an existing entry of any kind,
+    // a dangling symbolic link included, asked of the disk.
+    using Taken = std::function<bool(const QString &path)>;
+
     // The folder that the rating or tag folders go into: the destination
     // itself without a name; else the trimmed name (a directory URL with a
     // trailing slash) inside it, or the first free "name 1", "name 2", ….
-    // An existing entry of any kind, a dangling symbolic link included,
-    // counts as taken. Gives an empty URL for a name that validateFolderName
-    // refuses, so that no path is ever built from a name with a separator.
-    static QUrl exportFolderURL(const QUrl &destination, const std::optional<QString> &newFolderName);
+    // Gives an empty URL for a name that validateFolderName refuses, so that
+    // no path is ever built from a name with a separator.
+    static QUrl exportFolderURL(const QUrl &destination, const std::optional<QString> &newFolderName, const Taken &taken = {});
     // "triagon-manifest.json" inside the export folder, or the first free
     // "triagon-manifest-1.json", "triagon-manifest-2.json", ….
-    static QUrl manifestURL(const QUrl &exportFolder);
+    static QUrl manifestURL(const QUrl &exportFolder, const Taken &taken = {});
 };

@@ -363,6 +363,20 @@ struct MoveEnd
     bool remained = false;
 };
 
+// Whether a file whose check after its move failed lies at its destination:
+// when something is there, and when it could not be returned unless its old
+// place holds it. The move put it there and the move back did not take it
+// away, so a disk that went meanwhile, answering for neither place, leaves
+// it there: its clip follows it rather than stay at a path that no longer
+// holds it.
+bool remainedAtDestination(FileOperations &files, const OrganizeError &failure, const QString &source, const QString &destination)
+{
+    if (files.exists(destination))
+        return true;
+    const bool notReturned = failure.domain == OrganizeError::triagonDomain && failure.code == OrganizeError::notReturnedCode;
+    return notReturned && !files.exists(source);
+}
+
 // The entry's file, checked and moved. Only the file that was imported
 // moves: a regular file of the size recorded at import. A size that changes
 // during the move moves the file back (VerifiedMove).
@@ -386,7 +400,7 @@ MoveEnd moveOne(FileOperations &files, const Clip &clip, const ManifestEntry &en
     if (auto error = files.moveWithoutReplacing(source, entry.destinationPath))
         return {error};
     MoveEnd end{VerifiedMove::moveVerifyingSize(files, source, entry.destinationPath, before.size)};
-    end.remained = end.failure && files.exists(entry.destinationPath);
+    end.remained = end.failure && remainedAtDestination(files, *end.failure, source, entry.destinationPath);
     return end;
 }
 

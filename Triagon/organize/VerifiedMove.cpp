@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-bool VerifiedMove::hasClipOnOtherVolume(FileOperations &files, const QList<Clip> &clips, const QUrl &destination)
+bool VerifiedMove::hasFolderOnOtherVolume(FileOperations &files, const QSet<QString> &folders, const QUrl &destination)
 {
     if (!destination.isLocalFile())
         return false;
@@ -19,17 +19,22 @@ bool VerifiedMove::hasClipOnOtherVolume(FileOperations &files, const QList<Clip>
     }
     if (!destinationVolume)
         return false;
+    for (const QString &clipFolder : folders) {
+        const std::optional<quint64> volume = files.volume(clipFolder);
+        if (volume && *volume != *destinationVolume)
+            return true;
+    }
+    return false;
+}
+
+QSet<QString> VerifiedMove::clipFolders(const QList<Clip> &clips)
+{
     QSet<QString> folders;
     for (const Clip &clip : clips) {
         if (clip.url.isLocalFile())
             folders.insert(QFileInfo(clip.url.toLocalFile()).absolutePath());
     }
-    for (const QString &folder : std::as_const(folders)) {
-        const std::optional<quint64> volume = files.volume(folder);
-        if (volume && *volume != *destinationVolume)
-            return true;
-    }
-    return false;
+    return folders;
 }
 
 std::optional<OrganizeError> VerifiedMove::moveVerifyingSize(FileOperations &files, const QString &source, const QString &destination,

@@ -4,6 +4,7 @@
 #include "organize/FileOperations.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -19,7 +20,14 @@ public:
     // nearest existing folder, where it would be made. Clip folders that
     // cannot be examined (offline) never make it true; each distinct folder
     // is looked at once.
-    static bool hasClipOnOtherVolume(FileOperations &files, const QList<Clip> &clips, const QUrl &destination);
+    static bool hasClipOnOtherVolume(FileOperations &files, const QList<Clip> &clips, const QUrl &destination)
+    {
+        return hasFolderOnOtherVolume(files, clipFolders(clips), destination);
+    }
+    // The same for the distinct folders of the clips' files.
+    static bool hasFolderOnOtherVolume(FileOperations &files, const QSet<QString> &folders, const QUrl &destination);
+    // Those folders (asks no disk).
+    static QSet<QString> clipFolders(const QList<Clip> &clips);
 
     // After the file was moved from source to destination: nothing when the
     // entry at the destination is a regular file of the expected size.

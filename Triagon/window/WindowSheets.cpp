@@ -11,6 +11,7 @@
 #include "window/KeyboardShortcutsView.h"
 #include "window/MissingMediaView.h"
 #include "window/NotOpenedItems.h"
+#include "window/OrganizeDestinationPanel.h"
 #include "window/SessionTagsView.h"
 
 #include <QTimer>
@@ -33,8 +34,12 @@ QString WindowSheets::newSessionMessage()
 
 WindowSheets::WindowSheets(ContentView &window)
     : QObject(&window), m_window(window),
-      m_organize(*this,
-                 {.make = [this](const Close &close) { return new ExportView(m_window.store(), m_window.settings(), close, &m_window); }}),
+      m_organize(*this, {.make =
+                             [this](const Close &close) {
+                                 auto *sheet = new ExportView(m_window.store(), m_window.settings(), close, &m_window);
+                                 sheet->setFolderChooser(&OrganizeDestinationPanel::run);
+                                 return sheet;
+                             }}),
       m_markerDetect(
           *this,
           {.make = [this](const Close &close) { return new MarkerDetectView(m_window.store(), m_window.settings(), close, &m_window); }}),

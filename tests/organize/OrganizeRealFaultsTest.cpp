@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,22 @@ QByteArray fileBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A disk that can be pulled out and put back: a folder bound over another,
+// whose files wait behind it while the paths under it name nothing. Binding
+// needs root; without it the test skips (SKIP_WITHOUT).
+struct PullableDisk
+{
+    QByteArray behind, at;
+    bool mounted = QDir().mkpath(QString::fromUtf8(behind)) && QDir().mkpath(QString::fromUtf8(at)) && plugIn();
+    QString why = qt_error_string(errno);
+
+    ~PullableDisk() { pull(); }
+    bool isMounted() const { return mounted; }
+    QString whyNot() const { return why; }
+    void pull() { ::umount2(at.constData(), MNT_DETACH); }
+    bool plugIn() { return ::mount(behind.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0; }
+};
 
 } // namespace
 
@@ -188,4 +205,46 @@ TEST(OrganizeRealFaults, AFullDataDiskReportsTheFailureAndKeepsTheSessionAndReco
     EXPECT_EQ(fileBytes(ClipStore::sessionFilePath()), session);
     const QString records = QFileInfo(ClipStore::sessionFilePath()).absolutePath() + QStringLiteral("/CommitRecords");
     EXPECT_TRUE(QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A disk pulled in the middle of a run, after a file's move and before its
+// check: the file lies at its new place, but neither place answers. The clip
+// follows the file there, as the record says, and is back with the disk.
+TEST(OrganizeRealFaults, ADiskPulledMidRunLeavesEachClipWhereTheRecordSaysItsFileIs)
+{
+    StoreFolders s;
+    PullableDisk share{QFile::encodeName(s.dir.filePath("behind")), QFile::encodeName(s.dir.filePath("share"))};
+    SKIP_WITHOUT(share);
+    s.footage = s.dir.filePath("share/footage");
+    s.destination = s.dir.filePath("share/dest");
+    s.add("a.mov", 5);
+    s.add("b.mov", 5);
+    const Clip c = s.add("c.mov", 5);
+    const QString moved = s.destination + QStringLiteral("/5-star/b.mov");
+    s.files->after = [&](Op op, const QString &, const QString &to) {
+        if (op == Op::move && to == moved)
+            share.pull();
+    };
+    std::optional<ExportResult> result;
+    s.store.organizeClips(ExportScope::all, QUrl::fromLocalFile(s.destination), std::nullopt, false,
+                          [&](const ExportResult &r) { result = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+    EXPECT_EQ(result->movedCount, 2);
+    EXPECT_EQ(result->errors.value(0),
+              QStringLiteral("b.mov: The file remains at ") + moved + QStringLiteral(" and is still in your session."));
+    EXPECT_EQ(statusesIn(s.store.lastCommitRecordPath()), (QStringList{"verified", "needs_review", "failed"}));
+    // a left the session, b points where its file lies (also in the saved session), c where it was.
+    const QList<QUrl> urls{QUrl::fromLocalFile(moved), c.url};
+    ASSERT_EQ(s.store.clips().size(), 2);
+    EXPECT_EQ((QList<QUrl>{s.store.clips()[0].url, s.store.clips()[1].url}), urls);
+    const auto saved = ClipStore::readSessionFile();
+    ASSERT_TRUE(saved && saved->first.clips.size() == 2);
+    EXPECT_EQ((QList<QUrl>{saved->first.clips[0].url, saved->first.clips[1].url}), urls);
+
+    // Both online once the disk is back.
+    ASSERT_TRUE(share.plugIn());
+    bool checked = false;
+    s.store.refreshAvailability([&] { checked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked; }, 30000));
+    EXPECT_FALSE(s.store.clips()[0].isMissing || s.store.clips()[1].isMissing);
 }

@@ -87,6 +87,7 @@ TEST(LeftBehind, HoverFocusAndAChosenFileThatIsNoVideo)
     sheet->setScope(ExportScope::all);
     auto *move = child<QPushButton>(sheet, "organizeButton");
     ASSERT_NE(move, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return move->isEnabled(); }));
     move->setFocus(Qt::TabFocusReason);
     QTest::keyClick(sheet->windowHandle(), Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->body() == ExportView::Body::result; }, 30000));

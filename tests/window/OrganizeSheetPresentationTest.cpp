@@ -2,9 +2,11 @@
 
 #include "organize/ui/ExportView.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(OrganizeSheetPresentation, TheCommitFlagPresentsAndClosesTheSheet)
@@ -24,6 +26,14 @@ TEST(OrganizeSheetPresentation, TheCommitFlagPresentsAndClosesTheSheet)
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     // The default destination is the folder last added.
     EXPECT_EQ(sheet->exportURL(), QUrl::fromLocalFile(dir.path()));
+    // "Choose…" runs the window's folder panel.
+    QString panel;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            panel = modal->objectName(), modal->close();
+    });
+    sheet->findChild<QPushButton *>(QStringLiteral("chooseButton"))->click();
+    EXPECT_EQ(panel, QStringLiteral("organizeDestinationDialog"));
 
     // Cancel asks the window to close it; the flag goes back and the sheet goes.
     QPointer<ExportView> guard(sheet);

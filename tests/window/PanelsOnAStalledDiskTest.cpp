@@ -1,11 +1,12 @@
-// The Locate panel and the open panel ask the disks about names off the
-// window's thread: a disk that does not answer holds neither the window nor
+// The Locate panel, the organize destination's panel and the open panel ask
+// the disks about names off the window's thread: a disk that does not answer holds neither the window nor
 // the panel, and once it answers the panel does what it always did.
 #include "library/DiskQuestion.h"
 #include "media/base/DetachedThreads.h"
 #include "AddPanelDriving.h"
 #include "window/FileAndFolderDialog.h"
 #include "window/MissingMediaView.h"
+#include "window/OrganizeDestinationPanel.h"
 #include "support/StallingDisk.h"
 
 #include <QApplication>
@@ -25,25 +26,10 @@ namespace {
 
 constexpr int guardMs = StallingDisk::guardMs;
 
-} // namespace
-
-TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
+// Runs a panel while the disk stalls: it opens at once in the home folder,
+// and goes to `folder` when the disk answers.
+void opensAtHomeThenIn(StallingDisk &disk, const QString &folder, const std::function<void()> &runPanel)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Day1")));
-    const QString file = root.filePath(QStringLiteral("A001.MOV"));
-    QFile(file).open(QIODevice::WriteOnly);
-    // The disks of every question.
-    StallingDisk disk(root.path());
-    DiskQuestion::setHook(disk.pathlessHook());
-    const auto unhook = qScopeGuard([&] {
-        disk.answer();
-        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
-        DiskQuestion::setHook({});
-    });
-
-    // Locate…: the panel opens at once in the home folder, and goes to the
-    // file's folder when its disk answers.
     disk.stall();
     QString openedIn;
     QString answeredIn;
@@ -61,10 +47,36 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel->directory().absolutePath() != openedIn; }, guardMs));
         answeredIn = panel->directory().absolutePath();
     });
-    EXPECT_FALSE(
-        MissingMediaView::runFilePanel(nullptr, MissingMediaView::locateMessage(QStringLiteral("A001.MOV")), QUrl::fromLocalFile(file)));
+    runPanel();
     EXPECT_EQ(openedIn, QDir::homePath());
-    EXPECT_EQ(answeredIn, QDir(root.path()).absolutePath());
+    EXPECT_EQ(answeredIn, QDir(folder).absolutePath());
+}
+
+} // namespace
+
+TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Day1")));
+    const QString file = root.filePath(QStringLiteral("A001.MOV"));
+    QFile(file).open(QIODevice::WriteOnly);
+    // The disks of every question.
+    StallingDisk disk(root.path());
+    DiskQuestion::setHook(disk.pathlessHook());
+    const auto unhook = qScopeGuard([&] {
+        disk.answer();
+        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+        DiskQuestion::setHook({});
+    });
+
+    // Locate… goes to the file's folder, the organize destination's panel
+    // to the destination.
+    opensAtHomeThenIn(disk, root.path(), [&] {
+        EXPECT_FALSE(MissingMediaView::runFilePanel(nullptr, MissingMediaView::locateMessage(QStringLiteral("A001.MOV")),
+                                                    QUrl::fromLocalFile(file)));
+    });
+    const QString day = root.filePath(QStringLiteral("Day1"));
+    opensAtHomeThenIn(disk, day, [&] { EXPECT_FALSE(OrganizeDestinationPanel::run(nullptr, QUrl::fromLocalFile(day))); });
 
     // The open panel: "Add" and Enter wait for the disk with the panel open;
     // its answer chooses the files and folders, or opens the folder.

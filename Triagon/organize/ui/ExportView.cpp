@@ -5,18 +5,19 @@
 #include "app/ThemeColor.h"
 #include "app/widgets/Reveal.h"
 #include "library/ClipStore.h"
+#include "library/DiskQuestion.h"
 #include "organize/FolderPlan.h"
 #include "organize/OrganizeRunner.h"
 #include "organize/VerifiedMove.h"
 #include "organize/ui/ExportViewStyle.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -28,24 +29,6 @@ namespace {
 constexpr int kSheetWidth = 760;
 constexpr int kSheetMaxHeight = 640;
 
-std::optional<QUrl> chooseWithDialog(QWidget *parent, const std::optional<QUrl> &start)
-{
-    QFileDialog dialog(parent, QStringLiteral("Choose where to organize your clips"));
-    dialog.setObjectName(QStringLiteral("organizeDestinationDialog"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-    if (start && start->isLocalFile())
-        dialog.setDirectory(start->toLocalFile());
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QList<QUrl> urls = dialog.selectedUrls();
-    if (urls.isEmpty())
-        return QUrl();
-    return urls.first();
-}
-
 QString plural(int count, const QString &one, const QString &many)
 {
     return count == 1 ? one : many;
@@ -54,7 +37,7 @@ QString plural(int count, const QString &one, const QString &many)
 } // namespace
 
 ExportView::ExportView(ClipStore &store, AppSettings &settings, std::function<void()> onDismiss, QWidget *parent)
-    : QDialog(parent), m_store(store), m_settings(settings), m_onDismiss(std::move(onDismiss)), m_chooser(chooseWithDialog)
+    : QDialog(parent), m_store(store), m_settings(settings), m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("organizeClipsSheet"));
     setWindowTitle(QStringLiteral("Organize Clips"));
@@ -79,6 +62,14 @@ ExportView::ExportView(ClipStore &store, AppSettings &settings, std::function<vo
     m_bodies->addWidget(progressPage);
     column->addWidget(m_bodies, 1);
 
+    m_diskTimer = new QTimer(this);
+    m_diskTimer->setSingleShot(true);
+    m_diskTimer->setInterval(waitingForDiskMs);
+    connect(m_diskTimer, &QTimer::timeout, this, [this] {
+        m_diskSlow = true;
+        refreshWhileShown();
+    });
+
     // Everything the sheet shows follows the store.
     connect(&m_store, &ClipStore::clipsChanged, this, &ExportView::refresh);
     connect(&m_store, &ClipStore::selectionChanged, this, &ExportView::refresh);
@@ -100,6 +91,15 @@ void ExportView::showEvent(QShowEvent *event)
         m_appeared = true;
         applyDefaultDestination();
     }
+}
+
+void ExportView::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The organize button's colours come from the palette: a sheet on
+    // screen follows a switch of the appearance.
+    if (event->type() == QEvent::PaletteChange && m_appeared)
+        refresh();
 }
 
 void ExportView::dismiss()
@@ -171,8 +171,18 @@ std::optional<QUrl> ExportView::destinationFolderURL() const
     const ExportOptions options = exportOptions();
     if (FolderPlan::validateFolderName(options.folderName))
         return std::nullopt;
-    const QUrl folder = FolderPlan::exportFolderURL(*m_exportURL, options.folderName);
+    const QUrl folder = destinationFacts().exportFolder;
     return folder.isEmpty() ? std::nullopt : std::optional<QUrl>(folder);
+}
+
+DestinationFacts ExportView::destinationFacts() const
+{
+    return isWaitingForDisk() ? DestinationFacts::unasked(m_question) : m_answered;
+}
+
+bool ExportView::isWaitingForDisk() const
+{
+    return m_exportURL && m_answeredQuestion != m_question;
 }
 
 int ExportView::outsideScopeCount() const
@@ -182,15 +192,12 @@ int ExportView::outsideScopeCount() const
 
 bool ExportView::isDifferentVolume() const
 {
-    if (!m_exportURL)
-        return false;
-    // The same file layer (and so the same idea of a volume) as the run's.
-    return VerifiedMove::hasClipOnOtherVolume(*m_store.organizeRunner().fileOperations(), m_store.clipsInScope(m_scope), *m_exportURL);
+    return m_exportURL && !isWaitingForDisk() && m_answered.differentVolume;
 }
 
 bool ExportView::canOrganize() const
 {
-    return m_exportURL && !m_store.clipsInScope(m_scope).isEmpty() && !m_isExporting && !isDifferentVolume()
+    return m_exportURL && !m_store.clipsInScope(m_scope).isEmpty() && !m_isExporting && !isWaitingForDisk() && !isDifferentVolume()
            && !FolderPlan::validateFolderName(exportOptions().folderName);
 }
 
@@ -210,7 +217,7 @@ QColor ExportView::accentColor() const
 
 void ExportView::startOrganize()
 {
-    if (!m_exportURL || m_isExporting)
+    if (!m_exportURL || m_isExporting || isWaitingForDisk())
         return;
     const ExportOptions options = exportOptions();
     if (FolderPlan::validateFolderName(options.folderName))
@@ -232,6 +239,54 @@ void ExportView::runOrganize(const QUrl &destination, ExportScope scope, const E
         self->m_exportResult = result;
         self->refresh();
     });
+}
+
+void ExportView::followQuestion()
+{
+    DestinationFacts::Question question{m_exportURL.value_or(QUrl()), exportOptions().folderName, m_generateManifest,
+                                        VerifiedMove::clipFolders(m_store.clipsInScope(m_scope))};
+    if (question == m_question)
+        return;
+    // Answers are about the disks as they were: one given before the
+    // question changed is asked again when the question comes back.
+    m_question = std::move(question);
+    m_answeredQuestion.reset();
+}
+
+void ExportView::refreshWhileShown()
+{
+    // A sheet that was closed waits only to be deleted, and may outlive its
+    // store: what the disks say reaches it no more.
+    if (isVisible())
+        refresh();
+}
+
+void ExportView::askTheDisks()
+{
+    if (!isWaitingForDisk()) {
+        m_diskTimer->stop();
+        m_diskSlow = false;
+        return;
+    }
+    if (!m_diskSlow && !m_diskTimer->isActive())
+        m_diskTimer->start();
+    // One question out at a time, however many edits a stalled disk
+    // outlasts: the latest goes once it answers.
+    if (m_asking)
+        return;
+    m_asking = true;
+    // The run's file layer (and so its idea of a volume), held by the
+    // question, which the sheet lets go if it goes first.
+    const std::shared_ptr<FileOperations> files = m_store.organizeRunner().fileOperations();
+    const DestinationFacts::Question question = m_question;
+    DiskQuestion::ask<DestinationFacts>(
+        this, [files, question] { return DestinationFacts::ask(*files, question); },
+        [this, question](const DestinationFacts &facts) {
+            m_asking = false;
+            m_answeredQuestion = question;
+            m_answered = facts;
+            refreshWhileShown();
+        });
 }
 
 void ExportView::chooseDestination()
@@ -382,6 +437,8 @@ void ExportView::refresh()
         break;
     case Body::form:
         m_bodies->setCurrentIndex(0);
+        followQuestion();
+        askTheDisks();
         refreshForm();
         refreshSummary();
         break;

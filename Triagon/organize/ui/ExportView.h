@@ -2,6 +2,7 @@
 
 #include "library/model/ExportFolder.h"
 #include "library/model/FolderOrganization.h"
+#include "organize/DestinationFacts.h"
 #include "organize/ExportOptions.h"
 #include "library/model/ExportResult.h"
 #include "library/model/ExportScope.h"
@@ -25,6 +26,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class SegmentedControl;
@@ -38,13 +40,24 @@ class SegmentedControl;
 // While a run is under way the sheet cannot be closed (close button disabled,
 // Escape and the window's close ignored); after it the result stays until the
 // user closes the sheet.
+//
+// What the disks say about the destination (free names, volumes) is asked
+// off the window's thread, one question at a time, as a disk may stall: the
+// sheet opens at once, shows meanwhile the names as typed, says after a
+// while that it waits for the disk, and lets a run start only once the
+// disks answered for the destination, name and clips it shows. A question
+// the disk holds is let go with the sheet.
 class ExportView : public QDialog
 {
     Q_OBJECT
 public:
     // Runs a modal folder chooser starting at `start` (none: the default
-    // place); no value when the user cancels.
+    // place); no value when the user cancels. The presenter gives it: the
+    // window's panels ask their disks off its thread.
     using FolderChooser = std::function<std::optional<QUrl>(QWidget *parent, const std::optional<QUrl> &start)>;
+
+    // How long the disks may take before the sheet says it waits for them.
+    static constexpr int waitingForDiskMs = 1000;
 
     enum class Body { form, progress, result };
 
@@ -74,6 +87,10 @@ public:
     int outsideScopeCount() const;
     // Some clip of the scope lies on another volume than the destination.
     bool isDifferentVolume() const;
+    // The disks have not answered yet for the destination, folder name and
+    // clips the sheet shows: the names shown may still be numbered, the
+    // volume is not known, and no run starts.
+    bool isWaitingForDisk() const;
     // The organize button's rule.
     bool canOrganize() const;
     Body body() const;
@@ -106,6 +123,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Building (each in the source file of its part of the sheet).
@@ -126,6 +144,16 @@ private:
     void refreshFolderTree(const QList<ExportFolder> &tree);
     void refreshProgress();
     void runOrganize(const QUrl &destination, ExportScope scope, const ExportOptions &options);
+    // refresh() unless the sheet was closed.
+    void refreshWhileShown();
+    // Takes the question of what the form shows now.
+    void followQuestion();
+    // Asks the disks about the destination unless they answered for it or
+    // a question is out.
+    void askTheDisks();
+    // What the disks answered, or what is known without them while they
+    // have not.
+    DestinationFacts destinationFacts() const;
     void dismiss();
     QColor accentColor() const;
 
@@ -144,6 +172,16 @@ private:
     bool m_appeared = false;
     bool m_refreshing = false;
 
+    // The disks' answers, for the question they answer; the question the
+    // sheet shows now (set at each refresh of the form).
+    DestinationFacts::Question m_question;
+    std::optional<DestinationFacts::Question> m_answeredQuestion;
+    DestinationFacts m_answered;
+    bool m_asking = false;
+    // The disks have kept the sheet waiting for waitingForDiskMs.
+    bool m_diskSlow = false;
+    QTimer *m_diskTimer = nullptr;
+
     // Frame.
     QToolButton *m_closeButton = nullptr;
     QStackedWidget *m_bodies = nullptr;
@@ -155,6 +193,7 @@ private:
     QLabel *m_destinationIcon = nullptr;
     ElidedLabel *m_destinationPath = nullptr;
     QLabel *m_noDestination = nullptr;
+    QWidget *m_diskWait = nullptr;
     SegmentedControl *m_placePicker = nullptr;
     QLineEdit *m_folderNameField = nullptr;
     QLabel *m_folderNameError = nullptr;

@@ -159,6 +159,12 @@ QWidget *ExportView::buildDestinationSection()
     row->addWidget(choose);
     column->addWidget(destinationRow);
 
+    // As the player says it while a read holds it.
+    QLabel *waiting = label(QStringLiteral("Waiting for the disk\u2026"), 11, section, QFont::Normal, true);
+    m_diskWait = symbolRow(QStringLiteral("clock"), 12, secondary(this), waiting, section, 4);
+    m_diskWait->setObjectName(QStringLiteral("diskWait"));
+    column->addWidget(m_diskWait);
+
     m_placePicker = new SegmentedControl({QStringLiteral("New folder"), QStringLiteral("Selected folder")}, section);
     m_placePicker->setObjectName(QStringLiteral("placePicker"));
     m_placePicker->setAccessibleName(QStringLiteral("Place clips in"));
@@ -296,6 +302,7 @@ void ExportView::refreshForm()
     const QString path = m_exportURL ? (m_exportURL->isLocalFile() ? m_exportURL->toLocalFile() : m_exportURL->toString()) : QString();
     m_destinationPath->setText(path);
     m_destinationPath->setToolTip(path);
+    m_diskWait->setVisible(m_diskSlow && isWaitingForDisk());
 
     m_placePicker->setCurrentIndex(m_createFolder ? 0 : 1);
     m_folderNameField->setVisible(m_createFolder);
@@ -319,9 +326,12 @@ void ExportView::refreshForm()
     m_organizeButton->setText(moveButtonText(count));
     m_organizeButton->setEnabled(canOrganize());
     const QColor accent = accentColor();
+    // Disabled, as while the disk is waited for, it stays readable in
+    // either appearance.
     m_organizeButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                                                    " padding: 5px 14px; font-weight: 600; }"
                                                    "QPushButton:hover { background: %2; }"
-                                                   "QPushButton:disabled { background: palette(mid); color: palette(dark); }")
-                                        .arg(accent.name(), accent.lighter(110).name()));
+                                                   "QPushButton:disabled { background: %3; color: %4; }")
+                                        .arg(accent.name(), accent.lighter(110).name(), secondary(this, 0.25).name(QColor::HexArgb),
+                                             secondary(this).name(QColor::HexArgb)));
 }

@@ -219,7 +219,7 @@ void ExportView::refreshSummary()
     m_rootName->setText((destination ? fileNameOf(*destination) : QStringLiteral("Destination")) + QLatin1Char('/'));
     refreshFolderTree(FolderPlan::folderPlan(clips, organization));
     m_manifestRow->setVisible(m_generateManifest);
-    m_manifestName->setText(destination ? fileNameOf(FolderPlan::manifestURL(*destination)) : QStringLiteral("triagon-manifest.json"));
+    m_manifestName->setText(destination ? fileNameOf(destinationFacts().manifest) : QStringLiteral("triagon-manifest.json"));
 
     const int multiTagged = multiTaggedCount(clips, organization);
     m_multiTagNote->setVisible(multiTagged > 0);

@@ -352,7 +352,8 @@ void organizeFirstClip(TriagonApp &app, const QString &destination)
     ASSERT_NE(sheet, nullptr);
     sheet->setScope(ExportScope::selected);
     sheet->setExportURL(QUrl::fromLocalFile(destination));
-    ASSERT_TRUE(sheet->canOrganize());
+    // Once the disks answered about the destination.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->canOrganize(); }, guardMs));
     sheet->startOrganize();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->body() == ExportView::Body::result && !app.store().isExporting(); }, guardMs));
 }

@@ -9,6 +9,9 @@
 
 #include "../OrganizeTestSupport.h"
 #include "../Printers.h"
+#include "library/DiskQuestion.h"
+#include "media/base/DetachedThreads.h"
+#include "support/StallingDisk.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,6 +21,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,12 +39,19 @@ struct Sheet : StoreFolders
     int dismissed = 0;
     std::unique_ptr<ExportView> view;
 
-    ExportView &open()
+    ExportView &open(bool waitForTheDisks = true)
     {
         view = std::make_unique<ExportView>(store, settings, [this] { ++dismissed; });
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        if (waitForTheDisks)
+            answered();
         return *view;
+    }
+    // The disks answered about the destination the sheet shows now.
+    void answered() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isWaitingForDisk(); }, 10000));
     }
     template <typename T = QWidget>
     T *part(const char *name) const
@@ -130,6 +141,7 @@ TEST(ExportView, DefaultDestinationIsTheFolderLastAdded)
     view.applyDefaultDestination();
     EXPECT_EQ(view.exportURL(), QUrl::fromLocalFile(s.dir.filePath("other")));
     view.setExportURL(QUrl::fromLocalFile(s.destination));
+    s.answered();
     EXPECT_EQ(s.text("rootName"), QStringLiteral("Triagon 1/"));
     // A cancelled chooser changes nothing.
     view.setFolderChooser([](QWidget *, const std::optional<QUrl> &) { return std::optional<QUrl>(); });
@@ -159,6 +171,7 @@ TEST(ExportView, FolderNameCheckKeepsTheButtonDisabled)
 
     // "Selected folder" puts the folders directly into the destination.
     s.part<SegmentedControl>("placePicker")->segment(1)->click();
+    s.answered();
     EXPECT_FALSE(view.createFolder());
     EXPECT_FALSE(s.shown("folderNameField"));
     EXPECT_FALSE(s.shown("folderNameError"));
@@ -183,6 +196,7 @@ TEST(ExportView, AnotherVolumeShowsTheWarningAndDisablesTheButton)
     EXPECT_FALSE(s.part<QPushButton>("organizeButton")->isEnabled());
     s.files->volumeOf = {};
     view.setExportURL(QUrl::fromLocalFile(s.dir.path()));
+    s.answered();
     EXPECT_FALSE(s.shown("volumeWarning"));
     EXPECT_TRUE(s.part<QPushButton>("organizeButton")->isEnabled());
 }
@@ -218,6 +232,7 @@ TEST(ExportView, PreviewShowsThePlannedFoldersByPosition)
     view.setCreateFolder(false);
     makeFile(s.destination + QStringLiteral("/triagon-manifest.json"), 2);
     s.part<QCheckBox>("manifestToggle")->click();
+    s.answered();
     EXPECT_TRUE(view.generateManifest());
     EXPECT_TRUE(s.shown("manifestName"));
     EXPECT_TRUE(s.shown("manifestLine"));
@@ -246,6 +261,7 @@ TEST(ExportView, RunShowsProgressThenTheResult)
     });
     ExportView &view = s.open();
     view.setCreateFolder(false);
+    s.answered();
     QTest::keyClick(&view, Qt::Key_Return);
     ASSERT_TRUE(held.tryAcquire(1, 10000));
 
@@ -348,4 +364,62 @@ TEST(ExportView, CancelAndEscapeCloseTheForm)
     EXPECT_EQ(ExportView::percent(0.29), 29);
     EXPECT_EQ(ExportView::percent(0.999), 99);
     EXPECT_EQ(ExportView::percent(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+// The real file layer, counting the calls made on the window's thread.
+struct WindowThreadCalls : FileOperations
+{
+    std::atomic_int count = 0;
+    void counted() { count += QThread::currentThread() == qApp->thread(); }
+    std::variant<Entry, OrganizeError> entry(const QString &path) override { return counted(), FileOperations::entry(path); }
+    std::optional<quint64> volume(const QString &path) override { return counted(), FileOperations::volume(path); }
+};
+
+TEST(ExportView, OnAStalledDiskItOpensAtOnceAndMovesOnlyOnTheDisksAnswer)
+{
+    Sheet s;
+    s.add("a.mov", 3);
+    s.store.setSourceFolderURL(QUrl::fromLocalFile(s.destination));
+    QDir().mkpath(s.destination + QStringLiteral("/Rushes"));
+    const auto files = std::make_shared<WindowThreadCalls>();
+    s.store.organizeRunner().setFileOperations(files);
+    StallingDisk disk(s.dir.path());
+    DiskQuestion::setHook(disk.pathlessHook());
+    const auto unhook = qScopeGuard([&] {
+        disk.answer();
+        EXPECT_TRUE(DetachedThreads::waitUntilNone(StallingDisk::guardMs));
+        DiskQuestion::setHook({});
+    });
+    disk.stall();
+    // A sheet closed before the disk answers lets its question go.
+    {
+        ExportView closed(s.store, s.settings, [] {});
+        closed.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 1; }, StallingDisk::guardMs));
+    }
+
+    // Open at once with the names as typed; after a while it says it waits.
+    ExportView &view = s.open(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 2; }, StallingDisk::guardMs));
+    EXPECT_EQ(s.text("rootName"), QStringLiteral("Triagon/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.shown("diskWait"); }, StallingDisk::guardMs));
+    // Edits ask nothing more meanwhile, and Return moves nothing.
+    QLineEdit *field = s.part<QLineEdit>("folderNameField");
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Rushes"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(view.isExporting());
+    EXPECT_FALSE(s.part<QPushButton>("organizeButton")->isEnabled());
+    EXPECT_EQ(s.text("rootName"), QStringLiteral("Rushes/"));
+    EXPECT_EQ(disk.stalledCalls(), 2);
+
+    // The answer for the latest edits, then the move.
+    disk.answer();
+    s.answered();
+    EXPECT_FALSE(s.shown("diskWait"));
+    EXPECT_EQ(s.text("rootName"), QStringLiteral("Rushes 1/"));
+    EXPECT_EQ(files->count, 0);
+    s.part<QPushButton>("organizeButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.body() == ExportView::Body::result; }, 30000));
+    EXPECT_TRUE(QFileInfo::exists(s.destination + QStringLiteral("/Rushes 1/3-star/a.mov")));
 }
