@@ -26,10 +26,11 @@
 // target then defines TRIAGON_SLOWDISK_BINARY); mounting it needs root and
 // /dev/fuse.
 //
-// It can watch a thread (the window's): a thread that calls into the disk
-// while it stalls waits there until it answers, so the watch cannot miss it.
-// The watch then notes the wait and lets the disk go on, so that the test
-// fails instead of hanging.
+// It can watch a thread (the window's, which stalls and resumes it): a call
+// into the disk while it stalls waits there until it answers, so the watch
+// cannot miss it. The watch then notes the wait and lets the disk go on, so
+// that the test fails instead of hanging. Calls while the disk answers are
+// not noted.
 class SlowDisk
 {
 public:
@@ -73,8 +74,16 @@ public:
     {
         return QTest::qWaitFor([&] { return QFileInfo::exists(m_mountPoint + QLatin1Char('/') + name); }, waitMs);
     }
-    void stall() { signalChild(m_disk, SIGSTOP); }
-    void resume() { signalChild(m_disk, SIGCONT); }
+    void stall()
+    {
+        m_stalled = true;
+        signalChild(m_disk, SIGSTOP);
+    }
+    void resume()
+    {
+        m_stalled = false;
+        signalChild(m_disk, SIGCONT);
+    }
     // From now on the calling thread is watched for a call that waits on the disk.
     void watchCallingThread()
     {
@@ -87,7 +96,7 @@ public:
             while (m_watching) {
                 QFile wchan(task + QStringLiteral("wchan"));
                 const QByteArray waitsIn = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
-                if (waitsIn.startsWith("request_wait_answer") || waitsIn.startsWith("fuse_")) {
+                if (m_stalled && (waitsIn.startsWith("request_wait_answer") || waitsIn.startsWith("fuse_"))) {
                     QFile stack(task + QStringLiteral("stack"));
                     const QString wait = QString::fromLatin1(stack.open(QIODevice::ReadOnly) ? stack.readAll() : waitsIn);
                     {
@@ -138,6 +147,7 @@ private:
     QProcess m_disk;
     std::thread m_watch;
     std::atomic<bool> m_watching = false;
+    std::atomic<bool> m_stalled = false;
     mutable std::mutex m_waitMutex;
     QString m_wait;
 };
