@@ -63,7 +63,7 @@ public:
     }
     ~SlowDisk()
     {
-        stopWatching();
+        m_watch = {};
         pull();
     }
     SlowDisk(const SlowDisk &) = delete;
@@ -87,27 +87,15 @@ public:
     // From now on the calling thread is watched for a call that waits on the disk.
     void watchCallingThread()
     {
-        stopWatching();
-        const pid_t thread = pid_t(::syscall(SYS_gettid));
-        const pid_t disk = pid_t(m_disk.processId());
-        m_watching = true;
-        m_watch = std::thread([this, thread, disk] {
-            const QString task = QStringLiteral("/proc/self/task/%1/").arg(thread);
-            while (m_watching) {
-                QFile wchan(task + QStringLiteral("wchan"));
-                const QByteArray waitsIn = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
-                if (m_stalled && (waitsIn.startsWith("request_wait_answer") || waitsIn.startsWith("fuse_"))) {
-                    QFile stack(task + QStringLiteral("stack"));
-                    const QString wait = QString::fromLatin1(stack.open(QIODevice::ReadOnly) ? stack.readAll() : waitsIn);
-                    {
-                        std::lock_guard lock(m_waitMutex);
-                        if (m_wait.isEmpty())
-                            m_wait = wait;
-                    }
-                    if (disk > 0)
-                        ::kill(disk, SIGCONT);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const QString task = QStringLiteral("/proc/self/task/%1/").arg(::syscall(SYS_gettid));
+        m_watch = std::jthread([this, task, disk = pid_t(m_disk.processId())](std::stop_token stop) {
+            for (; !stop.stop_requested(); std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+                if (!m_stalled || !readAll(task + QStringLiteral("wchan")).startsWith("request_wait_answer"))
+                    continue;
+                std::lock_guard lock(m_waitMutex);
+                if (m_wait.isEmpty())
+                    m_wait = QString::fromLatin1(readAll(task + QStringLiteral("stack")));
+                ::kill(disk, SIGCONT);
             }
         });
     }
@@ -127,11 +115,10 @@ public:
     }
 
 private:
-    void stopWatching()
+    static QByteArray readAll(const QString &path)
     {
-        m_watching = false;
-        if (m_watch.joinable())
-            m_watch.join();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QString binary()
@@ -145,9 +132,8 @@ private:
 
     QString m_mountPoint;
     QProcess m_disk;
-    std::thread m_watch;
-    std::atomic<bool> m_watching = false;
     std::atomic<bool> m_stalled = false;
     mutable std::mutex m_waitMutex;
     QString m_wait;
+    std::jthread m_watch;
 };
