@@ -14,7 +14,10 @@
 
 QString ClipThumbnailView::accessibilitySummary(const Clip &c)
 {
-    QStringList parts{c.filename, c.durationText()};
+    // A length that is not known (the clip's file was never read) is left out.
+    QStringList parts{c.filename};
+    if (const QString length = c.durationText(); !length.isEmpty())
+        parts << length;
     if (!c.resolutionLabel().isEmpty())
         parts << c.resolutionLabel();
     parts << (c.rating < 1 ? QStringLiteral("unrated") : QString::number(c.rating) + QStringLiteral(" of 5 stars"));

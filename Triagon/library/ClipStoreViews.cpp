@@ -49,15 +49,17 @@ const QList<qsizetype> &ClipStore::sortedAndFilteredPositions() const
         shown = std::move(sorted);
         break;
     }
-    case SortOrder::duration:
-        // NaN compares false with everything, which breaks the transitivity
-        // a sort relies on; it sorts as 0.
-        std::stable_sort(shown.begin(), shown.end(), [this](qsizetype a, qsizetype b) {
-            const double x = std::isnan(m_clips[a].duration) ? 0.0 : m_clips[a].duration;
-            const double y = std::isnan(m_clips[b].duration) ? 0.0 : m_clips[b].duration;
-            return x > y;
-        });
+    case SortOrder::duration: {
+        // Longest first; a clip whose length is not known (not probed yet, or
+        // not a number, which would break the order a sort relies on) after
+        // every clip whose length is.
+        const auto length = [this](qsizetype i) {
+            const Clip &clip = m_clips[i];
+            return clip.isDurationKnown() ? clip.duration : -std::numeric_limits<double>::infinity();
+        };
+        std::stable_sort(shown.begin(), shown.end(), [&length](qsizetype a, qsizetype b) { return length(a) > length(b); });
         break;
+    }
     case SortOrder::rating:
         std::stable_sort(shown.begin(), shown.end(), [this](qsizetype a, qsizetype b) { return m_clips[a].rating > m_clips[b].rating; });
         break;
@@ -189,24 +191,13 @@ const ClipStore::ClipStats &ClipStore::clipStats() const
         if (clip.width < clip.height)
             ++stats.portraitCount;
         if (isShortlisted(clip)) {
-            ExportTotals &totals = stats.shortlistTotals;
-            ++totals.clipCount;
-            if (std::isfinite(clip.duration) && clip.duration > 0)
-                totals.duration += clip.duration;
-            else
-                ++totals.unknownDurationCount;
-            if (clip.fileSize > 0) {
-                constexpr qint64 maximum = std::numeric_limits<qint64>::max();
-                totals.bytes = totals.bytes > maximum - clip.fileSize ? maximum : totals.bytes + clip.fileSize;
-            } else {
-                ++totals.unknownSizeCount;
-            }
-            stats.shortlistedDuration += clip.duration;
+            stats.shortlistTotals.add(clip);
+            stats.shortlistedDuration.add(clip);
             stats.hasShortlisted = true;
         } else {
             ++stats.exportSkippedCount;
         }
-        stats.totalDuration += clip.duration;
+        stats.totalDuration.add(clip);
     }
     stats.totalCount = int(m_clips.size());
     m_clipStatsCache = stats;

@@ -30,7 +30,8 @@ QJsonObject CommitRecord::entryObject(const ManifestEntry &entry)
     QJsonObject o;
     if (!entry.codec.isEmpty())
         o.insert(QStringLiteral("codec"), entry.codec);
-    o.insert(QStringLiteral("duration"), oneDecimal(entry.duration));
+    if (entry.duration)
+        o.insert(QStringLiteral("duration"), oneDecimal(*entry.duration));
     if (entry.error)
         o.insert(QStringLiteral("error"), *entry.error);
     o.insert(QStringLiteral("expectedSize"), entry.expectedSize);

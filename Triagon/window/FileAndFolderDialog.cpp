@@ -17,10 +17,11 @@
 
 #include <algorithm>
 
-FileAndFolderDialog::FileAndFolderDialog(QWidget *parent) : QFileDialog(parent, QString(), QDir::homePath())
+FileAndFolderDialog::FileAndFolderDialog(QWidget *parent, Chooses chooses)
+    : QFileDialog(parent, QString(), QDir::homePath()), m_chooses(chooses)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
-    setFileMode(QFileDialog::ExistingFiles);
+    setFileMode(chooses == Chooses::oneFile ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
     setAcceptMode(QFileDialog::AcceptOpen);
     setViewMode(QFileDialog::Detail);
     setOption(QFileDialog::ShowDirsOnly, false);
@@ -40,6 +41,7 @@ FileAndFolderDialog::FileAndFolderDialog(QWidget *parent) : QFileDialog(parent, 
         edit->installEventFilter(this);
     }
     connect(this, &QFileDialog::directoryEntered, this, queueRestore);
+    m_nameField = new PanelNameField(*this);
 }
 
 void FileAndFolderDialog::setPrompt(const QString &prompt)
@@ -93,25 +95,23 @@ void FileAndFolderDialog::accept()
     // the "Add" button chooses a folder.
     const QObject *origin = sender();
     const bool byEnter = qobject_cast<const QLineEdit *>(origin) || qobject_cast<const QAbstractItemView *>(origin);
-    checkChoice(byEnter, selectedUrls());
+    checkChoice(byEnter, m_nameField->names());
 }
 
-void FileAndFolderDialog::checkChoice(bool byEnter, const QList<QUrl> &chosen)
+void FileAndFolderDialog::checkChoice(bool byEnter, const PanelNameField::Names &names)
 {
-    QStringList paths;
-    for (const QUrl &url : chosen)
-        paths.append(url.toLocalFile());
-    if (paths.isEmpty())
+    if (names.isEmpty())
         return;
-    // Whether the names are there and which are folders asks their disks,
-    // which may stall: off the window's thread. The dialog stays usable
-    // meanwhile; only the answer to the latest choice counts.
+    // Where the typed names lead, whether they are there and which are
+    // folders asks their disks, which may stall: off the window's thread. The
+    // dialog stays usable meanwhile; only the answer to the latest choice
+    // counts.
     const quint64 choice = m_awaitedChoice = ++m_lastChoice;
     DiskQuestion::ask<QList<ChosenPath>>(
         this,
-        [paths] {
+        [names] {
             QList<ChosenPath> facts;
-            for (const QString &path : paths) {
+            for (const QString &path : PanelNameField::paths(names)) {
                 const QFileInfo info(path);
                 facts.append({path.isEmpty() ? QString() : info.absoluteFilePath(), !path.isEmpty() && info.exists(), info.isDir()});
             }
@@ -130,17 +130,22 @@ void FileAndFolderDialog::checkChoice(bool byEnter, const QList<QUrl> &chosen)
 void FileAndFolderDialog::finishChoice(bool byEnter, const QList<ChosenPath> &facts)
 {
     const bool holdsFolder = std::any_of(facts.cbegin(), facts.cend(), [](const ChosenPath &path) { return path.isFolder; });
-    if (byEnter && holdsFolder) {
+    if ((byEnter || m_chooses == Chooses::oneFile) && holdsFolder) {
         // Enter opens one folder in the panel; with several names nothing
         // happens, since only "Add" chooses a folder.
         if (facts.size() != 1) {
             QApplication::beep();
             return;
         }
-        setDirectory(facts.front().absolutePath);
+        // The name goes first: the panel would look it up in the new folder.
         if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             edit->clear();
+        setDirectory(facts.front().absolutePath);
         Q_EMIT directoryEntered(directory().absolutePath());
+        return;
+    }
+    if (m_chooses == Chooses::oneFile && facts.size() != 1) {
+        QApplication::beep();
         return;
     }
     QList<QUrl> chosen;
@@ -173,13 +178,12 @@ bool FileAndFolderDialog::takesEnter(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    // Read once: Qt's panel looks each typed name up as it lists them.
-    const QList<QUrl> chosen = selectedUrls();
-    if (chosen.isEmpty())
+    const PanelNameField::Names names = m_nameField->names();
+    if (names.isEmpty())
         return false;
     // Not left to the default button, which would press "Add": a typed "/"
     // would import the whole disk. A folder is opened, files are chosen.
     event->accept();
-    checkChoice(true, chosen);
+    checkChoice(true, names);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/PanelNameField.h"
+
 #include <QFileDialog>
 #include <QList>
 #include <QStringList>
@@ -13,12 +15,20 @@
 // or selected: as in any file dialog, Enter moves the panel into the folder,
 // and only "Add" chooses a folder (with everything below it). Enter on files
 // alone chooses them. Always Qt's own dialog: the desktop's native dialogs
-// cannot mix the two.
+// cannot mix the two. The same dialog chooses one file alone, where a folder
+// is only ever opened (oneFile).
+//
+// Nothing typed or chosen is looked up on the window's thread: the name
+// field goes through PanelNameField, and a choice asks its disks off it.
 class FileAndFolderDialog : public QFileDialog
 {
     Q_OBJECT
 public:
-    explicit FileAndFolderDialog(QWidget *parent = nullptr);
+    enum class Chooses {
+        filesAndFolders,
+        oneFile,
+    };
+    explicit FileAndFolderDialog(QWidget *parent = nullptr, Chooses chooses = Chooses::filesAndFolders);
 
     // The confirm button's text, kept while the selection changes (QFileDialog
     // renames the button to "Open" whenever a folder is selected).
@@ -50,13 +60,16 @@ private:
     void restorePrompt();
     // Enter on a selection: taken (true) and handled as a choice by Enter.
     bool takesEnter(QKeyEvent *event);
-    // Asks the disks about the selection, then finishChoice. By Enter, a
-    // selection that holds a folder opens it in the panel (one folder; with
-    // several names nothing happens, since only "Add" chooses a folder);
-    // otherwise existing names are chosen and the dialog accepts.
-    void checkChoice(bool byEnter, const QList<QUrl> &chosen);
+    // Asks the disks about the selection, then finishChoice. By Enter (or
+    // when no folder can be chosen), a selection that holds a folder opens it
+    // in the panel (one folder; with several names nothing happens, since
+    // only "Add" chooses a folder); otherwise existing names are chosen and
+    // the dialog accepts.
+    void checkChoice(bool byEnter, const PanelNameField::Names &names);
     void finishChoice(bool byEnter, const QList<ChosenPath> &facts);
 
+    const Chooses m_chooses;
+    PanelNameField *m_nameField = nullptr;
     QString m_prompt;
     QList<QUrl> m_chosen;
     // Choices are numbered; the one whose answer is awaited (0: none).

@@ -3,12 +3,11 @@
 #include "app/widgets/WidgetStyle.h"
 #include "library/ClipStore.h"
 #include "app/SymbolCatalog.h"
+#include "window/FileAndFolderDialog.h"
 #include "window/PanelStartFolder.h"
 #include "window/PathLabel.h"
 #include "window/SheetChrome.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,15 +110,14 @@ QString MissingMediaView::locateMessage(const QString &filename)
 std::optional<QUrl> MissingMediaView::runFilePanel(QWidget *parent, const QString &message, const QUrl &original)
 {
     PanelStartFolder::forgetLastVisited();
-    QFileDialog dialog(parent, message, QDir::homePath());
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // One file; a folder chosen is opened in the panel.
+    FileAndFolderDialog dialog(parent, FileAndFolderDialog::Chooses::oneFile);
+    dialog.setMessage(message);
     // Start where the file used to be, when that folder is still there.
     const PanelStartFolder start(dialog, QFileInfo(original.toLocalFile()).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenUrls().isEmpty())
         return std::nullopt;
-    return dialog.selectedUrls().constFirst();
+    return dialog.chosenUrls().constFirst();
 }
 
 void MissingMediaView::locate(const QUuid &clipID)

@@ -1,7 +1,6 @@
 #include "window/SessionSummaryView.h"
 
 #include "library/ClipStore.h"
-#include "library/model/ClipDisplayTexts.h"
 #include "window/SummaryItem.h"
 
 #include <QHBoxLayout>
@@ -27,11 +26,13 @@ void SessionSummaryView::refresh()
     m_clips->setTexts(QString::number(m_store.clips().size()), QStringLiteral("clips"));
     m_rated->setTexts(QString::number(stats.ratedCount), QStringLiteral("rated"));
     m_tagged->setTexts(QString::number(stats.taggedCount), QStringLiteral("tagged"));
+    // A clip whose length is not known yet adds none: "≥ " says that the
+    // total leaves it out.
     if (stats.hasShortlisted)
-        m_duration->setTexts(formatTotalDuration(stats.shortlistedDuration), QStringLiteral("shortlisted"),
-                             QStringLiteral("(") + formatTotalDuration(stats.totalDuration) + QStringLiteral(" total)"));
+        m_duration->setTexts(stats.shortlistedDuration.text(), QStringLiteral("shortlisted"),
+                             QStringLiteral("(") + stats.totalDuration.text() + QStringLiteral(" total)"));
     else
-        m_duration->setTexts(formatTotalDuration(stats.totalDuration), QStringLiteral("footage"));
+        m_duration->setTexts(stats.totalDuration.text(), QStringLiteral("footage"));
 }
 
 QStringList SessionSummaryView::texts() const

@@ -37,7 +37,8 @@ TEST(StoreState, StartsWithTheInitialValues)
     const ClipStore::ClipStats &stats = store.clipStats();
     EXPECT_EQ(stats.totalCount, 0);
     EXPECT_EQ(stats.ratedCount + stats.taggedCount + stats.portraitCount + stats.exportSkippedCount, 0);
-    EXPECT_EQ(stats.totalDuration, 0.0);
+    EXPECT_EQ(stats.totalDuration.clipCount, 0);
+    EXPECT_EQ(stats.totalDuration.seconds, 0.0);
     EXPECT_FALSE(stats.hasShortlisted);
     EXPECT_FALSE(store.exportPreviewTree().has_value());
     EXPECT_TRUE(store.numberingResets().isEmpty());
@@ -278,8 +279,11 @@ TEST(StoreState, ClipStatsCountShortlistAndUnknownTotals)
     EXPECT_EQ(s.portraitCount, 1);
     EXPECT_EQ(s.exportSkippedCount, 1);
     EXPECT_TRUE(s.hasShortlisted);
-    EXPECT_EQ(s.totalDuration, 28.0);
-    EXPECT_EQ(s.shortlistedDuration, 32.0);
+    // A negative length is none: it adds nothing and is counted.
+    EXPECT_EQ(s.totalDuration.seconds, 32.0);
+    EXPECT_EQ(s.totalDuration.unknownCount, 1);
+    EXPECT_EQ(s.shortlistedDuration.seconds, 32.0);
+    EXPECT_EQ(s.shortlistedDuration.unknownCount, 0);
     EXPECT_EQ(s.shortlistTotals.clipCount, 3);
     EXPECT_EQ(s.shortlistTotals.duration, 32.0);
     EXPECT_EQ(s.shortlistTotals.unknownDurationCount, 1);

@@ -7,6 +7,7 @@
 #include "window/FileAndFolderDialog.h"
 #include "window/MissingMediaView.h"
 #include "window/OrganizeDestinationPanel.h"
+#include "support/SlowDisk.h"
 #include "support/StallingDisk.h"
 
 #include <QApplication>
@@ -22,9 +23,26 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int guardMs = StallingDisk::guardMs;
+
+// Drives the panel that runs next (modally), then closes it if it is still
+// open, however the driving ends.
+void oncePanelRuns(std::function<void(QFileDialog &)> drive)
+{
+    QTimer::singleShot(0, qApp, [drive = std::move(drive)] {
+        const auto close = qScopeGuard([] {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+        });
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(panel, nullptr);
+        drive(*panel);
+    });
+}
 
 // Runs a panel while the disk stalls: it opens at once in the home folder,
 // and goes to `folder` when the disk answers.
@@ -33,19 +51,12 @@ void opensAtHomeThenIn(StallingDisk &disk, const QString &folder, const std::fun
     disk.stall();
     QString openedIn;
     QString answeredIn;
-    QTimer::singleShot(0, qApp, [&] {
-        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        // However the checks end, the panel closes and the test goes on.
-        const auto close = qScopeGuard([] {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                open->reject();
-        });
-        ASSERT_NE(panel, nullptr);
+    oncePanelRuns([&](QFileDialog &panel) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 1; }, guardMs));
-        openedIn = panel->directory().absolutePath();
+        openedIn = panel.directory().absolutePath();
         disk.answer();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->directory().absolutePath() != openedIn; }, guardMs));
-        answeredIn = panel->directory().absolutePath();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.directory().absolutePath() != openedIn; }, guardMs));
+        answeredIn = panel.directory().absolutePath();
     });
     runPanel();
     EXPECT_EQ(openedIn, QDir::homePath());
@@ -83,7 +94,10 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
     FileAndFolderDialog dialog;
     QLineEdit *edit = showAddPanel(dialog, root.path());
     ASSERT_NE(edit, nullptr);
+    QPushButton *add = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+    // The name is checked (off the window's thread) before the disk stalls.
     edit->setText(QStringLiteral("Day1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return add->isEnabled(); }, guardMs));
     disk.stall();
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return disk.stalledCalls() == 1; }, guardMs));
@@ -96,7 +110,6 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
 
     dialog.setDirectory(root.path());
     edit->setText(QStringLiteral("\"Day1\" \"A001.MOV\""));
-    QPushButton *add = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
     ASSERT_TRUE(QTest::qWaitFor([&] { return add->isEnabled(); }, guardMs));
     disk.stall();
     QTest::mouseClick(add, Qt::LeftButton);
@@ -106,4 +119,72 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
     disk.answer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, guardMs));
     EXPECT_EQ(dialog.chosenUrls(), (QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("Day1"))), QUrl::fromLocalFile(file)}));
+}
+
+// Typing a path on a disk that does not answer into either panel's name
+// field: every letter shows, and what completes the name, checks it (the
+// confirm button) and chooses it (Return) asks that disk off the window's
+// thread; once it answers, the panel does what it always did. Qt's own
+// dialog asks the disks itself, so the disk here is our slow FUSE disk,
+// stalled, which caches nothing: every look-up reaches it.
+TEST(PanelsOnAStalledDisk, TypingAPathOnItNeverWaitsOnTheWindowsThread)
+{
+    if (const QString why = SlowDisk::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir root;
+    const QString back = root.filePath(QStringLiteral("back"));
+    ASSERT_TRUE(QDir().mkpath(back + QStringLiteral("/Day1")));
+    for (const char *name : {"A001.mov", "A002.mov"})
+        QFile(back + QStringLiteral("/Day1/") + QLatin1String(name)).open(QIODevice::WriteOnly);
+    const QString day = root.filePath(QStringLiteral("disk/Day1"));
+    SlowDisk disk(back, root.filePath(QStringLiteral("disk")), {},
+                  {QStringLiteral("entry_timeout=0"), QStringLiteral("attr_timeout=0"), QStringLiteral("negative_timeout=0")});
+    ASSERT_TRUE(disk.waitUntilMounted(QStringLiteral("Day1")));
+    disk.watchCallingThread();
+    const auto settle = qScopeGuard([&] {
+        disk.resume();
+        EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+    });
+
+    // The open panel: the name is typed, completed and checked while the
+    // disk stalls; Return waits for it with the panel open.
+    FileAndFolderDialog dialog;
+    QLineEdit *edit = showAddPanel(dialog, root.path());
+    ASSERT_NE(edit, nullptr);
+    QPushButton *add = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+    disk.stall();
+    QTest::keyClicks(edit, day + QStringLiteral("/A001.mov"));
+    EXPECT_EQ(edit->text(), day + QStringLiteral("/A001.mov"));
+    EXPECT_FALSE(add->isEnabled());
+    disk.resume();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return add->isEnabled(); }, guardMs));
+    disk.stall();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isCheckingChoice());
+    EXPECT_TRUE(dialog.isVisible());
+    disk.resume();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, guardMs));
+    EXPECT_EQ(dialog.chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(day + QStringLiteral("/A001.mov"))});
+
+    // Locate…'s panel: the same, for a file.
+    disk.stall();
+    QString shown;
+    bool waited = false;
+    oncePanelRuns([&](QFileDialog &panel) {
+        auto *name = panel.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, day + QStringLiteral("/A002.mov"));
+        shown = name->text();
+        QTest::keyClick(name, Qt::Key_Return);
+        waited = panel.isVisible();
+        disk.resume();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, guardMs));
+    });
+    const std::optional<QUrl> located = MissingMediaView::runFilePanel(nullptr, MissingMediaView::locateMessage(QStringLiteral("A002.mov")),
+                                                                       QUrl::fromLocalFile(day + QStringLiteral("/A002.mov")));
+    EXPECT_EQ(shown, day + QStringLiteral("/A002.mov"));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(located, std::optional<QUrl>(QUrl::fromLocalFile(day + QStringLiteral("/A002.mov"))));
+
+    EXPECT_EQ(disk.watchedThreadWait(), QString()) << "the window's thread waited on the disk";
 }

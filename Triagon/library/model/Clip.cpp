@@ -137,7 +137,9 @@ QString Clip::urlFileName() const
 
 QString Clip::durationText() const
 {
-    const double d = std::isfinite(duration) ? duration : 0.0;
+    if (!isDurationKnown())
+        return QString();
+    const double d = duration;
     if (d < 60)
         return QString::asprintf("%.1fs", d);
     const qint64 t = truncatedSeconds(d);

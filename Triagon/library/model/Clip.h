@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <cmath>
 #include <optional>
 
 // One imported video file of the session: a plain value.
@@ -43,7 +44,7 @@ struct Clip
     // On failure returns no value and the decoding error's text.
     static std::optional<Clip> fromJson(const QJsonObject &object, QString *errorText = nullptr);
 
-    // Display texts.
+    // Display texts. A length that is not known has no text.
     QString durationText() const;
     QString resolutionLabel() const;
     QString frameRateText() const;
@@ -53,6 +54,9 @@ struct Clip
     // file or its disk was gone): no duration, no size, no codec. Such a
     // clip is probed once its file answers.
     bool awaitsProbe() const { return duration == 0 && fileSize == 0 && codec.isEmpty(); }
+    // The clip's length is known: it was probed, and is a number (the 0 of a
+    // probed file that holds no pictures is one).
+    bool isDurationKnown() const { return !awaitsProbe() && std::isfinite(duration); }
 
     // The last path component of the file's URL.
     QString urlFileName() const;

@@ -71,3 +71,10 @@ QString formatTotalDuration(double seconds)
         return QString::number(t / 60) + QStringLiteral("m ") + QString::number(t - 60 * (t / 60)) + QStringLiteral("s");
     return QString::number(t / 3600) + QStringLiteral("h ") + QString::number((t / 60) % 60) + QStringLiteral("m");
 }
+
+QString qualifiedTotal(const QString &text, int count, int unknown)
+{
+    if (count >= 1 && unknown == count)
+        return QStringLiteral("Unknown");
+    return unknown >= 1 ? QString(QChar(0x2265)) + QLatin1Char(' ') + text : text;
+}

@@ -1,17 +1,12 @@
 #include "library/model/ExportTotals.h"
 
+#include "library/model/ClipDisplayTexts.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// "≥ " marks a total that leaves out clips whose value is not known.
-const QString &atLeastPrefix()
-{
-    static const QString prefix = QString(QChar(0x2265)) + QLatin1Char(' ');
-    return prefix;
-}
 
 // Whole seconds of a running time, rounded half away from zero. The cap is
 // applied to the double before it becomes an integer, so no value (a huge or
@@ -27,28 +22,30 @@ qint64 roundedSeconds(double seconds)
 
 } // namespace
 
+void ExportTotals::add(const Clip &clip)
+{
+    ++clipCount;
+    if (std::isfinite(clip.duration) && clip.duration > 0)
+        duration += clip.duration;
+    else
+        ++unknownDurationCount;
+    constexpr qint64 maxBytes = std::numeric_limits<qint64>::max();
+    if (clip.fileSize > 0)
+        bytes = clip.fileSize > maxBytes - bytes ? maxBytes : bytes + clip.fileSize;
+    else
+        ++unknownSizeCount;
+}
+
 ExportTotals exportTotals(const QList<Clip> &clips)
 {
     ExportTotals totals;
-    totals.clipCount = static_cast<int>(clips.size());
-    constexpr qint64 maxBytes = std::numeric_limits<qint64>::max();
-    for (const Clip &clip : clips) {
-        if (std::isfinite(clip.duration) && clip.duration > 0)
-            totals.duration += clip.duration;
-        else
-            ++totals.unknownDurationCount;
-        if (clip.fileSize > 0)
-            totals.bytes = clip.fileSize > maxBytes - totals.bytes ? maxBytes : totals.bytes + clip.fileSize;
-        else
-            ++totals.unknownSizeCount;
-    }
+    for (const Clip &clip : clips)
+        totals.add(clip);
     return totals;
 }
 
 QString ExportTotals::durationText() const
 {
-    if (clipCount >= 1 && unknownDurationCount == clipCount)
-        return QStringLiteral("Unknown");
     const qint64 t = roundedSeconds(duration);
     QString text;
     if (t >= 3600)
@@ -57,7 +54,7 @@ QString ExportTotals::durationText() const
         text = QString::number(t / 60) + QStringLiteral(" min ") + QString::number(t % 60) + QStringLiteral(" sec");
     else
         text = QString::number(t) + QStringLiteral(" sec");
-    return unknownDurationCount >= 1 ? atLeastPrefix() + text : text;
+    return qualifiedTotal(text, clipCount, unknownDurationCount);
 }
 
 // Decimal units (1 kB = 1000 bytes) with one decimal from kilobytes up, as the
@@ -65,9 +62,7 @@ QString ExportTotals::durationText() const
 // number follows the user's locale; a single byte reads "1 byte".
 QString ExportTotals::sizeText() const
 {
-    if (clipCount >= 1 && unknownSizeCount == clipCount)
-        return QStringLiteral("Unknown");
     const qint64 b = bytes < 0 ? 0 : bytes;
-    const QString text = b == 1 ? QStringLiteral("1 byte") : QLocale().formattedDataSize(b, 1, QLocale::DataSizeSIFormat);
-    return unknownSizeCount >= 1 ? atLeastPrefix() + text : text;
+    return qualifiedTotal(b == 1 ? QStringLiteral("1 byte") : QLocale().formattedDataSize(b, 1, QLocale::DataSizeSIFormat), clipCount,
+                          unknownSizeCount);
 }

@@ -21,8 +21,11 @@ struct ExportTotals
     QString durationText() const;
     // The byte count in decimal units ("1.5 GB"), with "Unknown" and "≥ " as above.
     QString sizeText() const;
+
+    // Counts one more clip: its duration when finite and above zero, its size
+    // when above zero; the byte sum saturates at the largest qint64.
+    void add(const Clip &clip);
 };
 
-// One pass in list order: a duration counts when finite and above zero, a
-// size when above zero; the byte sum saturates at the largest qint64.
+// The totals of the clips, added in list order.
 ExportTotals exportTotals(const QList<Clip> &clips);

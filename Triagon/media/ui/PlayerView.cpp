@@ -140,7 +140,8 @@ void PlayerView::setAccent(const QColor &accent)
 QStringList PlayerView::facts() const
 {
     QStringList out;
-    out << m_clip.durationText();
+    if (const QString length = m_clip.durationText(); !length.isEmpty())
+        out << length;
     if (m_clip.width > 0 && m_clip.height > 0)
         out << QString::number(m_clip.width) + QStringLiteral("×") + QString::number(m_clip.height);
     if (!m_clip.codec.isEmpty())
@@ -319,7 +320,7 @@ QString PlayerView::currentTimeText() const
 
 QString PlayerView::durationTimeText() const
 {
-    return formatScrubTime(m_clip.duration);
+    return m_clip.isDurationKnown() ? formatScrubTime(m_clip.duration) : QString();
 }
 
 void PlayerView::refreshTime()
@@ -329,7 +330,8 @@ void PlayerView::refreshTime()
     m_timeline->setFraction(duration > 0 && std::isfinite(t) ? t / duration : 0.0);
     m_timeLabel->setText(currentTimeText());
     m_durationLabel->setText(durationTimeText());
-    m_timeline->setValueText(currentTimeText() + QStringLiteral(" of ") + durationTimeText());
+    const QString length = durationTimeText();
+    m_timeline->setValueText(length.isEmpty() ? currentTimeText() : currentTimeText() + QStringLiteral(" of ") + length);
 }
 
 // ---- the clip's file and playback ----------------------------------------

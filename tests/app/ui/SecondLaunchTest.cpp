@@ -4,6 +4,7 @@
 // does not block the next start; the paths of a first launch are imported
 // after the saved session is back.
 #include "support/SignalChild.h"
+#include "support/SlowDisk.h"
 #include "AppTestSupport.h"
 #include "app/ui/SingleInstance.h"
 #include "support/TestMedia.h"
@@ -34,22 +35,6 @@ namespace {
 
 constexpr int waitMs = 60000;
 
-#ifdef TRIAGON_SLOWDISK_BINARY
-const QString slowDiskBinary = QStringLiteral(TRIAGON_SLOWDISK_BINARY);
-#else
-const QString slowDiskBinary;
-#endif
-
-// Why our slow FUSE disk cannot be mounted here; empty when it can.
-QString noFuse()
-{
-    if (slowDiskBinary.isEmpty() || !QFileInfo::exists(slowDiskBinary))
-        return QStringLiteral("the slow disk was not built (no libfuse3)");
-    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
-        return QStringLiteral("mounting FUSE needs root and /dev/fuse");
-    return {};
-}
-
 // Whether a thread of the process waits on a disk (uninterruptibly).
 bool waitsOnDisk(qint64 pid)
 {
@@ -63,43 +48,6 @@ bool waitsOnDisk(qint64 pid)
     }
     return false;
 }
-
-// Our slow FUSE disk over the folder `back` (THR_ settings in `profile`),
-// at `mountPoint`; stalled by stopping it, pulled out when it goes.
-class SlowDisk
-{
-public:
-    SlowDisk(const QString &back, const QString &mountPoint, const QMap<QString, QString> &profile = {}) : m_mountPoint(mountPoint)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("THR_BACK"), back);
-        for (auto setting = profile.begin(); setting != profile.end(); ++setting)
-            environment.insert(setting.key(), setting.value());
-        m_disk.setProcessEnvironment(environment);
-        QDir().mkpath(mountPoint);
-        m_disk.start(slowDiskBinary, {QStringLiteral("-f"), mountPoint});
-    }
-    ~SlowDisk() { pull(); }
-
-    // Up, once `name` under it answers.
-    bool waitUntilMounted(const QString &name) const
-    {
-        return QTest::qWaitFor([&] { return QFileInfo::exists(m_mountPoint + QLatin1Char('/') + name); }, waitMs);
-    }
-    void stall() { signalChild(m_disk, SIGSTOP); }
-    void resume() { signalChild(m_disk, SIGCONT); }
-    // Whatever still waits on it fails.
-    void pull()
-    {
-        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
-        m_disk.kill();
-        m_disk.waitForFinished(waitMs);
-    }
-
-private:
-    QString m_mountPoint;
-    QProcess m_disk;
-};
 
 class SecondLaunch : public ::testing::Test
 {
@@ -460,7 +408,7 @@ TEST_F(SecondLaunch, ALaunchWithAnotherRuntimeFolderSaysSoWithoutWaiting)
 
 TEST_F(SecondLaunch, QuittingWithAReadTheDiskHoldsLetsTheNextLaunchStartAtOnce)
 {
-    if (const QString why = noFuse(); !why.isEmpty())
+    if (const QString why = SlowDisk::unavailable(); !why.isEmpty())
         GTEST_SKIP() << "needs FUSE: " << qPrintable(why);
     // A disk that answers look-ups at once but holds the first read of a
     // file for a minute: the card's poster's read stays in its hands.
@@ -499,7 +447,7 @@ TEST_F(SecondLaunch, QuittingWithAReadTheDiskHoldsLetsTheNextLaunchStartAtOnce)
 // the next launch at once.
 TEST_F(SecondLaunch, PathsOnAStalledDiskHoldUpNoLaunchAndAreImportedOrNamedOnceItAnswers)
 {
-    if (const QString why = noFuse(); !why.isEmpty())
+    if (const QString why = SlowDisk::unavailable(); !why.isEmpty())
         GTEST_SKIP() << "needs FUSE: " << qPrintable(why);
     const QString back = home.filePath(QStringLiteral("back"));
     ASSERT_TRUE(QDir().mkpath(back + QStringLiteral("/day3")));

@@ -7,10 +7,12 @@
 #include <limits>
 
 namespace {
+// The length of a probed clip: its file was read.
 QString duration(double d)
 {
     Clip c;
     c.duration = d;
+    c.fileSize = 1;
     return c.durationText();
 }
 QString resolution(qint64 w, qint64 h)
@@ -48,7 +50,9 @@ TEST(DisplayTexts, DurationSwitchesToMinutesAtSixtySeconds)
     EXPECT_EQ(duration(61.9), QStringLiteral("1:01"));
     EXPECT_EQ(duration(3725), QStringLiteral("62:05"));
     EXPECT_EQ(duration(-2.5), QStringLiteral("-2.5s"));
-    EXPECT_EQ(duration(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("0.0s"));
+    // No length is known: none is shown.
+    EXPECT_EQ(duration(std::numeric_limits<double>::quiet_NaN()), QString());
+    EXPECT_EQ(Clip().durationText(), QString());
 }
 
 TEST(DisplayTexts, NumbersIgnoreTheUsersLocale)

@@ -169,10 +169,11 @@ TEST(PlayerView, FactsShowOnlyWhatIsKnownAndTimesReadAsMinutesAndSeconds)
     f.view->setClip(c);
     EXPECT_EQ(f.view->facts(), QStringList{QStringLiteral("59.9s")});
     EXPECT_EQ(f.view->durationTimeText(), QStringLiteral("0:59"));
-    // Times that are not numbers never reach a conversion.
+    // Times that are not numbers never reach a conversion; such a length is
+    // not known, and none is shown.
     c.duration = std::numeric_limits<double>::quiet_NaN();
     f.view->setClip(c);
-    EXPECT_EQ(f.view->durationTimeText(), QStringLiteral("0:00"));
+    EXPECT_EQ(f.view->durationTimeText(), QString());
     EXPECT_DOUBLE_EQ(f.view->timeline()->fraction(), 0);
     c.duration = std::numeric_limits<double>::infinity();
     f.view->setClip(c);
