@@ -59,12 +59,13 @@ sanitize-core: sanitize-configure
 		-L '^($(shell echo $(SANITIZE_CORE_TESTS) | tr ' ' '|'))$$'
 
 # The tests of the threads that read media (the media layer, playback,
-# posters, sound, the import and the quit) built with ThreadSanitizer in a
-# folder of its own; any report fails the test that caused it. Qt and FFmpeg
-# are not built with it: scripts/tsan.supp names what of theirs it cannot
-# see, each with its reason, and nothing of Triagon's.
+# posters, sound, the hand-marker scan, the import and the quit) built with
+# ThreadSanitizer in a folder of its own; any report fails the test that
+# caused it. Qt and FFmpeg are not built with it: scripts/tsan.supp names
+# what of theirs it cannot see, each with its reason, and nothing of
+# Triagon's.
 TSAN_DIR ?= build-tsan
-TSAN_MEDIA_TESTS = test_media test_media_playback test_media_posters test_media_sound
+TSAN_MEDIA_TESTS = test_media test_media_playback test_media_posters test_media_sound test_markers
 # TSAN_HALT=0 shows every report of a run at once (locally); CI stops at the first.
 # The memory calls Qt, GLib and FFmpeg make inside themselves are not checked
 # (ignore_noninstrumented_modules): ThreadSanitizer cannot see the atomics

@@ -65,8 +65,8 @@ void HandMarkerScan::runBatch()
             --m_outstanding;
             continue;
         }
-        MarkerDetector::metrics(m_inputs.candidates[m_start + i], m_inputs.posters, m_cancelled)
-            .then(this, [this, batch, i](const MarkerDetector::Metrics &metrics) { collect(batch, i, metrics); });
+        MarkerDetector::metrics(m_inputs.candidates[m_start + i], m_inputs.posters, m_cancelled, this,
+                                [this, batch, i](const MarkerDetector::Metrics &metrics) { collect(batch, i, metrics); });
     }
     if (m_outstanding == 0) {
         // Everything came from the cache: still one batch at a time through

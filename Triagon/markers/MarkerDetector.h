@@ -10,6 +10,7 @@
 #include <QHashFunctions>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QSet>
 #include <QSize>
@@ -158,9 +159,14 @@ public:
     // Measures one clip: its frame at the start, unless the clip is not
     // longer than 0 or longer than maxSampledDuration seconds, the flag is
     // set before the request or while it waits, or no picture comes back
-    // (then the metrics have no frame). Never fails. The statistics are
-    // computed on a worker thread; the returned future never ends cancelled.
-    static QFuture<Metrics> metrics(const Clip &clip, const PosterSource &posters, CancelFlag cancelled = {});
+    // (then the metrics have no frame). Never fails: `done` gets the metrics
+    // on receiver's thread, always from its event loop, never once receiver
+    // is gone. The statistics are computed on a worker thread. Nothing is
+    // handed over through a future's continuation or result, which Qt orders
+    // with locks ThreadSanitizer does not see: the frame is awaited on
+    // receiver's thread and the statistics come back under a lock of their own.
+    using MetricsDone = std::function<void(const Metrics &)>;
+    static void metrics(const Clip &clip, const PosterSource &posters, CancelFlag cancelled, QObject *receiver, MetricsDone done);
     // The metrics of an image already in hand (a null image gives no frame).
     static Metrics metrics(double duration, const QImage &frame);
     // Draws the image, stretched, into a bitmap of at most 128 × 72 pixels
@@ -193,4 +199,9 @@ public:
     // The tag of a stack of `count` markers: the base below two, else the
     // base, "x" and the count ("bangerx2").
     static QString markerTagName(const QString &base, qint64 count);
+
+private:
+    // The statistics of a frame in hand, measured on a thread of the global
+    // pool (PoolWork) and handed to `done` on receiver's thread.
+    static void measureInPool(double duration, const QImage &frame, QObject *receiver, const MetricsDone &done);
 };

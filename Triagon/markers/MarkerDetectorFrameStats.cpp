@@ -1,7 +1,15 @@
 #include "markers/MarkerDetector.h"
 
+#include "media/base/PoolWork.h"
+
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 // ==== Frame statistics and marker confidence =================================
 // A hand over the lens gives a frame that is out of focus (little edge
@@ -19,26 +27,53 @@ bool isSkin(int r, int g, int b)
 
 } // namespace
 
-QFuture<MarkerDetector::Metrics> MarkerDetector::metrics(const Clip &clip, const PosterSource &posters, CancelFlag cancelled)
+void MarkerDetector::metrics(const Clip &clip, const PosterSource &posters, CancelFlag cancelled, QObject *receiver, MetricsDone done)
 {
     const double duration = clip.duration;
     const Metrics frameless{duration, std::nullopt};
-    if ((cancelled && cancelled->load()) || !posters)
-        return QtFuture::makeReadyFuture(frameless);
     // Written so that an unknown (not a number) duration fails too.
-    if (!(duration > 0 && duration <= maxSampledDuration))
-        return QtFuture::makeReadyFuture(frameless);
-
-    QFuture<QImage> poster = posters(clip.path(), 0.0, frameRequestSize);
-    return poster
-        .then(QtFuture::Launch::Async,
-              [duration, cancelled](const QImage &image) {
-                  if (cancelled && cancelled->load())
-                      return Metrics{duration, std::nullopt};
-                  return metrics(duration, image);
-              })
+    if ((cancelled && cancelled->load()) || !posters || !(duration > 0 && duration <= maxSampledDuration)) {
+        QMetaObject::invokeMethod(
+            receiver, [done, frameless] { done(frameless); }, Qt::QueuedConnection);
+        return;
+    }
+    auto *frame = new QFutureWatcher<QImage>(receiver);
+    QObject::connect(frame, &QFutureWatcherBase::finished, receiver, [frame, receiver, cancelled, done, frameless] {
+        frame->deleteLater();
         // The poster source gave up on the request (it is shutting down).
-        .onCanceled([frameless] { return frameless; });
+        const QImage image = frame->future().resultCount() > 0 ? frame->result() : QImage();
+        if (image.isNull() || (cancelled && cancelled->load()))
+            done(frameless);
+        else
+            measureInPool(frameless.duration, image, receiver, done);
+    });
+    frame->setFuture(posters(clip.path(), 0.0, frameRequestSize));
+}
+
+void MarkerDetector::measureInPool(double duration, const QImage &frame, QObject *receiver, const MetricsDone &done)
+{
+    struct Measured
+    {
+        std::mutex mutex;
+        std::optional<Metrics> metrics;
+    };
+    auto measured = std::make_shared<Measured>();
+    auto *work = new QFutureWatcher<void>(receiver);
+    QObject::connect(work, &QFutureWatcherBase::finished, receiver, [work, measured, duration, done] {
+        work->deleteLater();
+        std::optional<Metrics> result;
+        {
+            const std::lock_guard lock(measured->mutex);
+            result = measured->metrics;
+        }
+        // Work dropped from the pool (the process ends) measured nothing.
+        done(result.value_or(Metrics{duration, std::nullopt}));
+    });
+    work->setFuture(PoolWork::run(*QThreadPool::globalInstance(), [measured, duration, frame] {
+        const Metrics result = metrics(duration, frame);
+        const std::lock_guard lock(measured->mutex);
+        measured->metrics = result;
+    }));
 }
 
 MarkerDetector::Metrics MarkerDetector::metrics(double duration, const QImage &frame)

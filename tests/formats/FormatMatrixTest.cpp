@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -281,9 +282,11 @@ TEST_P(FormatMatrixTest, FrameStatisticsAreThoseOfTheFirstFrame)
     clip.url = QUrl::fromLocalFile(path());
     clip.duration = format().duration;
     const auto posters = [&](const QString &file, double seconds, QSize size) { return generator.thumbnail(file, seconds, size); };
-    QFuture<MarkerDetector::Metrics> measured = MarkerDetector::metrics(clip, posters);
-    measured.waitForFinished();
-    const MarkerDetector::Metrics metrics = measured.result();
+    QObject receiver;
+    std::optional<MarkerDetector::Metrics> measured;
+    MarkerDetector::metrics(clip, posters, {}, &receiver, [&](const MarkerDetector::Metrics &metrics) { measured = metrics; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return measured.has_value(); }, 20000));
+    const MarkerDetector::Metrics metrics = *measured;
     ASSERT_TRUE(metrics.frame.has_value());
     const MarkerDetector::FrameStats stats = *metrics.frame;
     EXPECT_DOUBLE_EQ(stats.laplacianVariance, expected.frame->laplacianVariance);

@@ -152,3 +152,34 @@ TEST(GridDisk, CardsSayTheyWaitForTheDiskAsThePlayerDoesAndTheShuttleDoesNotJump
     }
     EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
 }
+
+// The generator's own decodes on a disk that does not answer: those that
+// hold a slot, those whose slow opening gave it back and the posters in
+// line behind them all say so, on every card in view, whichever call on
+// the file the disk holds first.
+TEST(GridDisk, EveryCardInViewWhosePosterWaitsOnTheDiskSaysSo)
+{
+    DiskFootage footage;
+    QList<Clip> clips{probedClip(footage.path)};
+    for (int i = 1; i < 12; ++i)
+        clips << probedClip(TestMedia::copyTo(QStringLiteral("pattern_1080p30.mp4"), footage.dir.path(), QStringLiteral("c%1.mp4").arg(i)));
+    {
+        ThumbnailGenerator generator;
+        footage.disk.stall();
+        GridFixture f(clips, GridEngines{&generator, nullptr, nullptr, nullptr});
+        int inView = 0;
+        for (int i = 0; i < clips.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(f.card(i), nullptr);
+            if (!f.grid->viewport()->rect().intersects(f.card(i)->geometry()))
+                continue;
+            ++inView;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f.card(i)->isPosterWaitingOnDisk(); }, guardMs));
+        }
+        EXPECT_GT(inView, ThumbnailGenerator::decodeSlots + ThumbnailGenerator::maxSlowOpens / 2);
+        footage.disk.answer();
+        for (int i = 0; i < inView; ++i)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !f.card(i)->isPosterWaitingOnDisk(); }, guardMs));
+    }
+    EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
+}

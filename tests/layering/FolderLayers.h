@@ -37,7 +37,7 @@ inline const QList<FolderRule> &folderLayers()
         {"media/posters", {"app", "media/base", "media/container", "media/decode", "media/picture"}},
         {"media", {"media/playback", "media/posters", "media/sound"}},
         {"organize", {"app", "library/model"}},
-        {"markers", {"library/model"}},
+        {"markers", {"library/model", "media/base"}},
         {"settings", {"app"}},
         {"library",
          {"app", "library/model", "markers", "media", "media/base", "media/container", "media/picture", "media/playback", "media/posters",

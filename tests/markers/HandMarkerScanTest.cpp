@@ -7,8 +7,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -221,17 +223,36 @@ TEST(HandMarkerScan, AStaleRunEndsWithNothingAtItsNextCheckpoint)
     EXPECT_EQ(posters.requests.size(), 8);
 }
 
+namespace {
+
+// One clip measured: `meanwhile` runs once it was asked for (to answer its
+// poster); the metrics handed back, none when they never come.
+std::optional<Metrics> measure(const Clip &clip, const MarkerDetector::PosterSource &source, MarkerDetector::CancelFlag flag = {},
+                               const std::function<void()> &meanwhile = {})
+{
+    QObject receiver;
+    std::optional<Metrics> result;
+    MarkerDetector::metrics(clip, source, std::move(flag), &receiver, [&](const Metrics &metrics) { result = metrics; });
+    if (meanwhile)
+        meanwhile();
+    return QTest::qWaitFor([&] { return result.has_value(); }, 5000) ? result : std::nullopt;
+}
+
+} // namespace
+
 TEST(MarkerMetrics, OnlyClipsUpToTenSecondsAreSampled)
 {
     HeldPosters posters;
     const auto sampled = [&](double duration) {
         const qsizetype before = posters.requests.size();
-        QFuture<Metrics> future = MarkerDetector::metrics(clipNamed(QStringLiteral("a.mov"), duration), posters.source());
-        const bool asked = posters.requests.size() > before;
-        if (asked)
-            posters.answer(posters.requests.size() - 1, filled(Qt::black));
-        future.waitForFinished();
-        EXPECT_EQ(future.result().frame.has_value(), asked) << duration;
+        bool asked = false;
+        const std::optional<Metrics> metrics = measure(clipNamed(QStringLiteral("a.mov"), duration), posters.source(), {}, [&] {
+            asked = posters.requests.size() > before;
+            if (asked)
+                posters.answer(posters.requests.size() - 1, filled(Qt::black));
+        });
+        EXPECT_TRUE(metrics) << duration;
+        EXPECT_EQ(metrics && metrics->frame.has_value(), asked) << duration;
         return asked;
     };
     EXPECT_TRUE(sampled(10.0));
@@ -247,21 +268,23 @@ TEST(MarkerMetrics, CancellingBeforeOrDuringTheRequestGivesNoFrame)
 {
     HeldPosters posters;
     auto flag = std::make_shared<std::atomic_bool>(true);
-    QFuture<Metrics> before = MarkerDetector::metrics(clipNamed(QStringLiteral("a.mov"), 1.0), posters.source(), flag);
+    const std::optional<Metrics> before = measure(clipNamed(QStringLiteral("a.mov"), 1.0), posters.source(), flag);
     EXPECT_TRUE(posters.requests.isEmpty());
-    EXPECT_FALSE(before.result().frame);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->frame);
 
     flag->store(false);
-    QFuture<Metrics> during = MarkerDetector::metrics(clipNamed(QStringLiteral("a.mov"), 1.0), posters.source(), flag);
-    ASSERT_EQ(posters.requests.size(), 1);
-    flag->store(true);
-    posters.answer(0, filled(Qt::black));
-    during.waitForFinished();
-    EXPECT_FALSE(during.result().frame);
-    EXPECT_EQ(during.result().duration, 1.0);
+    const std::optional<Metrics> during = measure(clipNamed(QStringLiteral("a.mov"), 1.0), posters.source(), flag, [&] {
+        ASSERT_EQ(posters.requests.size(), 1);
+        flag->store(true);
+        posters.answer(0, filled(Qt::black));
+    });
+    ASSERT_TRUE(during);
+    EXPECT_FALSE(during->frame);
+    EXPECT_EQ(during->duration, 1.0);
 
     // A source that gives up on the request (shutting down) gives no frame either.
-    QFuture<Metrics> abandoned = MarkerDetector::metrics(clipNamed(QStringLiteral("b.mov"), 1.0), [](const QString &, double, QSize) {
+    const std::optional<Metrics> abandoned = measure(clipNamed(QStringLiteral("b.mov"), 1.0), [](const QString &, double, QSize) {
         QPromise<QImage> promise;
         promise.start();
         QFuture<QImage> future = promise.future();
@@ -269,7 +292,6 @@ TEST(MarkerMetrics, CancellingBeforeOrDuringTheRequestGivesNoFrame)
         promise.finish();
         return future;
     });
-    abandoned.waitForFinished();
-    EXPECT_FALSE(abandoned.isCanceled());
-    EXPECT_FALSE(abandoned.result().frame);
+    ASSERT_TRUE(abandoned);
+    EXPECT_FALSE(abandoned->frame);
 }

@@ -14,6 +14,7 @@ struct FileIdentity
     qint64 modified = -1; // nanoseconds
 
     // The identity of the file at path now; invalid when it cannot be read.
+    // A call on the file, timed by the calling thread's ReadWatch.
     static FileIdentity of(const QString &path);
     bool isValid() const { return inode >= 0; }
     bool operator==(const FileIdentity &other) const = default;

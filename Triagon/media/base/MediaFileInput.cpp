@@ -2,10 +2,12 @@
 
 #include "media/base/LostFiles.h"
 #include "media/base/MediaFileGate.h"
+#include "media/base/ReadMemory.h"
 #include "media/base/ReadWatch.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -130,6 +132,16 @@ int MediaFileInput::read(void *opaque, uint8_t *buffer, int size)
     auto *self = static_cast<MediaFileInput *>(opaque);
     if (self->isInterrupted())
         return AVERROR_EXIT;
+    // Bytes this thread read already come from memory; a read from the
+    // file stops where the next kept ones begin.
+    ReadMemory *memory = ReadMemory::currentFor(self->m_path);
+    if (memory) {
+        if (const int copied = memory->copy(self->m_position, buffer, size)) {
+            self->m_position += copied;
+            return copied;
+        }
+        size = int(std::min<qint64>(size, memory->keptFrom(self->m_position) - self->m_position));
+    }
     ReadWatch *watch = ReadWatch::current();
     ssize_t count = 0;
     int code = 0;
@@ -152,6 +164,8 @@ int MediaFileInput::read(void *opaque, uint8_t *buffer, int size)
     }
     if (count == 0)
         return AVERROR_EOF;
+    if (memory)
+        memory->keep(self->m_position, buffer, int(count));
     self->m_position += count;
     return int(count);
 }

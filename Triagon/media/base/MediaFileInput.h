@@ -15,7 +15,8 @@ extern "C" {
 // descriptor (read with pread), in place of FFmpeg's file protocol, so that
 // every call on the file can be interrupted by its reader's owner and is
 // timed and judged by the reader's ReadWatch (the watch bound to the thread
-// that calls). Only regular files are opened (MediaFileGate).
+// that calls), and bytes the thread read already come from its ReadMemory.
+// Only regular files are opened (MediaFileGate).
 //
 // A read that fails gives FFmpeg the system's error; one that finds the
 // reader interrupted (the format's flag, or its watch stopped) gives

@@ -6,6 +6,7 @@
 #include "media/base/FFmpegFourCC.h"
 #include "media/picture/FFmpegFrameConverter.h"
 #include "media/base/MediaFileInput.h"
+#include "media/base/ReadMemory.h"
 #include "media/base/ReadWatch.h"
 #include "media/container/MatroskaTracks.h"
 
@@ -128,10 +129,15 @@ bool FFmpegFormat::openMemory(const QByteArray &bytes, QString *error)
 bool FFmpegFormat::openAs(Opening opening, const QString &path, const QByteArray &bytes, QString *error)
 {
     m_opening = opening;
+    if (opening == Opening::Memory || opening == Opening::MemoryHeader)
+        return openBytes(bytes, error) && finishOpening(opening == Opening::Memory, error);
+    // An opening may read the header again in a copy of its own (the first
+    // packets, the length): once from the file.
+    const ReadMemory::Bind remember(path);
     switch (opening) {
     case Opening::Memory:
     case Opening::MemoryHeader:
-        return openBytes(bytes, error) && finishOpening(opening == Opening::Memory, error);
+        break;
     case Opening::Streams:
     case Opening::Header:
         return openFile(path, error) && finishOpening(opening == Opening::Streams, error);
@@ -449,6 +455,11 @@ double FFmpegFormat::durationSeconds() const
 {
     if (!m_context)
         return 0;
+    // The header, the first packets and the stretches of the end that the
+    // length is measured from are read once, whichever copies read them.
+    std::optional<ReadMemory::Bind> remember;
+    if (!m_path.isEmpty())
+        remember.emplace(m_path);
     const bool guessed = m_context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     const double stated = statedDurationSeconds();
     if (stated > 0 && !guessed)

@@ -3,6 +3,7 @@
 #include "library/model/ClipDisplayTexts.h"
 #include "media/container/FFmpegFormat.h"
 #include "media/base/FFmpegFourCC.h"
+#include "media/base/ReadMemory.h"
 #include "media/base/ReadWatch.h"
 
 #include <QFileInfo>
@@ -113,6 +114,8 @@ ProbeResult MediaProbe::probeClip(const QString &path, const std::atomic_bool *c
     ProbeResult result;
     {
         const ReadWatch::Bind bind(watch);
+        // Its openings of the file read each byte of it once.
+        const ReadMemory::Bind remember(path);
         result.fileSize = fileSizeOf(path);
         FFmpegFormat format;
         if (format.open(path))

@@ -8,6 +8,7 @@
 #include "support/FileBytes.h"
 #include "support/FormatMatrix.h"
 #include "support/PlayerWaits.h"
+#include "support/ProcessReads.h"
 #include "support/TestMedia.h"
 
 #include <QFile>
@@ -271,6 +272,25 @@ TEST_F(StreamEndTest, ATruncatedFileAnswersPastItsLastFrameFromTheLastKeyframeIt
         EXPECT_GE(poster.frameTime(), std::min(last, seconds - 0.5) - 1e-6);
         EXPECT_LE(poster.frameTime(), last + 1e-6);
     }
+}
+
+TEST_F(StreamEndTest, AProbeReadsEachByteOnceHoweverFarTheSearchOfTheEndWidens)
+{
+    // A second of pictures, then sound alone for nine more in small
+    // clusters, written as to a pipe (no cues, no duration): the search of
+    // the end widens over stretches that hold no picture up to the start.
+    const QString path = s_dir->filePath(QStringLiteral("soundtail.mkv"));
+    ASSERT_TRUE(TestMedia::runFfmpeg(
+        TestMedia::words("-f lavfi -i testsrc2=size=160x120:rate=30:duration=1 -f lavfi -i sine=sample_rate=16000:duration=10") + h264
+        + TestMedia::words("-c:a pcm_s16le -cluster_size_limit 16384 -seekable 0") + QStringList{path}));
+    ASSERT_FALSE(statesDuration(path));
+    // What the probe's openings of the file and the search of its end read,
+    // less the reads of the count itself.
+    const qint64 before = processBytesRead();
+    const qint64 counting = processBytesRead() - before;
+    const double probed = MediaProbe::probeClip(path).duration;
+    EXPECT_LE(processBytesRead() - before - 2 * counting, QFileInfo(path).size());
+    EXPECT_NEAR(probed, lastFrame(path).second, 1e-3);
 }
 
 } // namespace
