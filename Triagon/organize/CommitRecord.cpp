@@ -30,8 +30,7 @@ QJsonObject CommitRecord::entryObject(const ManifestEntry &entry)
     QJsonObject o;
     if (!entry.codec.isEmpty())
         o.insert(QStringLiteral("codec"), entry.codec);
-    if (entry.duration)
-        o.insert(QStringLiteral("duration"), oneDecimal(*entry.duration));
+    o.insert(QStringLiteral("duration"), oneDecimal(entry.duration));
     if (entry.error)
         o.insert(QStringLiteral("error"), *entry.error);
     o.insert(QStringLiteral("expectedSize"), entry.expectedSize);

@@ -29,10 +29,10 @@ public:
     // encoded pieces and must give exactly these bytes.
     static QByteArray encode(const QString &status, const QString &startedAt, const QList<ManifestEntry> &entries,
                              FolderOrganization organization, const QString &appVersion);
-    // One entry as its record object. A duration that is not known is left
-    // out, as an unknown frame rate, codec or resolution is. A duration or
-    // frame rate that is not a finite number never reaches the JSON: the
-    // duration reads 0, the frame rate is left out.
+    // One entry as its record object. The duration is always there, since
+    // the programs that read a manifest may rely on it: 0 when the length is
+    // not known. A duration or frame rate that is not a finite number never
+    // reaches the JSON: the duration reads 0, the frame rate is left out.
     static QJsonObject entryObject(const ManifestEntry &entry);
     // The start time's text: UTC to the second with the suffix Z.
     static QString timestamp(const QDateTime &time);

@@ -1,6 +1,7 @@
 #include "window/FileAndFolderDialog.h"
 
 #include "library/DiskQuestion.h"
+#include "window/PanelStartFolder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,10 +22,20 @@ FileAndFolderDialog::FileAndFolderDialog(QWidget *parent, Chooses chooses)
     : QFileDialog(parent, QString(), QDir::homePath()), m_chooses(chooses)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
-    setFileMode(chooses == Chooses::oneFile ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+    switch (chooses) {
+    case Chooses::filesAndFolders:
+        setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case Chooses::oneFile:
+        setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Chooses::oneFolder:
+        setFileMode(QFileDialog::Directory);
+        break;
+    }
     setAcceptMode(QFileDialog::AcceptOpen);
     setViewMode(QFileDialog::Detail);
-    setOption(QFileDialog::ShowDirsOnly, false);
+    setOption(QFileDialog::ShowDirsOnly, chooses == Chooses::oneFolder);
 
     // QFileDialog relabels its confirm button after every selection change;
     // put the prompt back once it has done so.
@@ -42,6 +53,21 @@ FileAndFolderDialog::FileAndFolderDialog(QWidget *parent, Chooses chooses)
     }
     connect(this, &QFileDialog::directoryEntered, this, queueRestore);
     m_nameField = new PanelNameField(*this);
+}
+
+std::optional<FileAndFolderDialog::Outcome> FileAndFolderDialog::run(QWidget *parent, const Setup &setup)
+{
+    PanelStartFolder::forgetLastVisited();
+    FileAndFolderDialog dialog(parent, setup.chooses);
+    dialog.setObjectName(setup.objectName);
+    if (!setup.message.isEmpty())
+        dialog.setMessage(setup.message);
+    if (!setup.prompt.isEmpty())
+        dialog.setPrompt(setup.prompt);
+    const PanelStartFolder start(dialog, setup.startFolder);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Outcome{dialog.chosenUrls(), dialog.directory().absolutePath()};
 }
 
 void FileAndFolderDialog::setPrompt(const QString &prompt)
@@ -98,10 +124,17 @@ void FileAndFolderDialog::accept()
     checkChoice(byEnter, m_nameField->names());
 }
 
-void FileAndFolderDialog::checkChoice(bool byEnter, const PanelNameField::Names &names)
+void FileAndFolderDialog::checkChoice(bool byEnter, PanelNameField::Names names)
 {
+    // A folder panel with nothing named chooses the folder it shows.
+    if (m_chooses == Chooses::oneFolder && names.isEmpty())
+        names.selected = QStringList{names.folder};
     if (names.isEmpty())
         return;
+    // A folder named is opened in the panel by Enter, and wherever only a
+    // file can be chosen; a folder panel chooses it, but for the one above.
+    const bool opensFolder = m_chooses == Chooses::oneFolder ? names.selected.isEmpty() && names.typed == QStringList{QStringLiteral("..")}
+                                                             : byEnter || m_chooses == Chooses::oneFile;
     // Where the typed names lead, whether they are there and which are
     // folders asks their disks, which may stall: off the window's thread. The
     // dialog stays usable meanwhile; only the answer to the latest choice
@@ -117,22 +150,22 @@ void FileAndFolderDialog::checkChoice(bool byEnter, const PanelNameField::Names 
             }
             return facts;
         },
-        [this, choice, byEnter](const QList<ChosenPath> &facts) {
+        [this, choice, opensFolder](const QList<ChosenPath> &facts) {
             // A later choice replaced it, or the dialog was closed meanwhile.
             if (choice != m_awaitedChoice)
                 return;
             m_awaitedChoice = 0;
             if (isVisible())
-                finishChoice(byEnter, facts);
+                finishChoice(opensFolder, facts);
         });
 }
 
-void FileAndFolderDialog::finishChoice(bool byEnter, const QList<ChosenPath> &facts)
+void FileAndFolderDialog::finishChoice(bool opensFolder, const QList<ChosenPath> &facts)
 {
     const bool holdsFolder = std::any_of(facts.cbegin(), facts.cend(), [](const ChosenPath &path) { return path.isFolder; });
-    if ((byEnter || m_chooses == Chooses::oneFile) && holdsFolder) {
-        // Enter opens one folder in the panel; with several names nothing
-        // happens, since only "Add" chooses a folder.
+    if (opensFolder && holdsFolder) {
+        // One folder is opened; with several names nothing happens, since
+        // only "Add" chooses a folder.
         if (facts.size() != 1) {
             QApplication::beep();
             return;
@@ -144,10 +177,13 @@ void FileAndFolderDialog::finishChoice(bool byEnter, const QList<ChosenPath> &fa
         Q_EMIT directoryEntered(directory().absolutePath());
         return;
     }
-    if (m_chooses == Chooses::oneFile && facts.size() != 1) {
+    if (m_chooses != Chooses::filesAndFolders && facts.size() != 1) {
         QApplication::beep();
         return;
     }
+    // A file named in a folder panel: there is no folder to choose.
+    if (m_chooses == Chooses::oneFolder && !holdsFolder)
+        return;
     QList<QUrl> chosen;
     for (const ChosenPath &path : facts) {
         // A typed name that names nothing: let the user correct it.

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 // A file dialog in which files and folders can be chosen together, several at
 // once. QFileDialog's own modes pick either files or one folder; this one keeps
 // the files mode (so the list shows everything and allows multiple selection)
@@ -16,7 +18,10 @@
 // and only "Add" chooses a folder (with everything below it). Enter on files
 // alone chooses them. Always Qt's own dialog: the desktop's native dialogs
 // cannot mix the two. The same dialog chooses one file alone, where a folder
-// is only ever opened (oneFile).
+// is only ever opened (oneFile), or one folder alone, listing only folders
+// (oneFolder): there, as in Qt's folder dialog, a folder named is chosen by
+// Enter as by the confirm button, a typed ".." opens the one above, and with
+// nothing named the folder shown is chosen.
 //
 // Nothing typed or chosen is looked up on the window's thread: the name
 // field goes through PanelNameField, and a choice asks its disks off it.
@@ -27,8 +32,31 @@ public:
     enum class Chooses {
         filesAndFolders,
         oneFile,
+        oneFolder,
     };
     explicit FileAndFolderDialog(QWidget *parent = nullptr, Chooses chooses = Chooses::filesAndFolders);
+
+    // How the window runs a panel: what it chooses, its message and prompt
+    // (none: Qt's), the folder it goes to once that folder's disk answered
+    // (PanelStartFolder), and its object name.
+    struct Setup
+    {
+        Chooses chooses = Chooses::filesAndFolders;
+        QString message = {};
+        QString prompt = {};
+        QString startFolder = {};
+        QString objectName = {};
+    };
+    // What a run chose, and the folder the panel showed at the end.
+    struct Outcome
+    {
+        QList<QUrl> chosen;
+        QString folder;
+    };
+    // Runs a panel modally over `parent`. It opens at once in the home folder,
+    // with no folder remembered from earlier panels, whose disks Qt would ask
+    // on the window's thread. No value when the user cancels.
+    static std::optional<Outcome> run(QWidget *parent, const Setup &setup);
 
     // The confirm button's text, kept while the selection changes (QFileDialog
     // renames the button to "Open" whenever a folder is selected).
@@ -65,8 +93,8 @@ private:
     // in the panel (one folder; with several names nothing happens, since
     // only "Add" chooses a folder); otherwise existing names are chosen and
     // the dialog accepts.
-    void checkChoice(bool byEnter, const PanelNameField::Names &names);
-    void finishChoice(bool byEnter, const QList<ChosenPath> &facts);
+    void checkChoice(bool byEnter, PanelNameField::Names names);
+    void finishChoice(bool opensFolder, const QList<ChosenPath> &facts);
 
     const Chooses m_chooses;
     PanelNameField *m_nameField = nullptr;

@@ -4,7 +4,6 @@
 #include "library/ClipStore.h"
 #include "app/SymbolCatalog.h"
 #include "window/FileAndFolderDialog.h"
-#include "window/PanelStartFolder.h"
 #include "window/PathLabel.h"
 #include "window/SheetChrome.h"
 
@@ -109,15 +108,15 @@ QString MissingMediaView::locateMessage(const QString &filename)
 
 std::optional<QUrl> MissingMediaView::runFilePanel(QWidget *parent, const QString &message, const QUrl &original)
 {
-    PanelStartFolder::forgetLastVisited();
-    // One file; a folder chosen is opened in the panel.
-    FileAndFolderDialog dialog(parent, FileAndFolderDialog::Chooses::oneFile);
-    dialog.setMessage(message);
-    // Start where the file used to be, when that folder is still there.
-    const PanelStartFolder start(dialog, QFileInfo(original.toLocalFile()).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.chosenUrls().isEmpty())
+    // One file; a folder chosen is opened in the panel. It starts where the
+    // file used to be, when that folder is still there.
+    const std::optional<FileAndFolderDialog::Outcome> outcome = FileAndFolderDialog::run(
+        parent, {.chooses = FileAndFolderDialog::Chooses::oneFile,
+                 .message = message,
+                 .startFolder = QFileInfo(original.toLocalFile()).absolutePath()});
+    if (!outcome || outcome->chosen.isEmpty())
         return std::nullopt;
-    return dialog.chosenUrls().constFirst();
+    return outcome->chosen.constFirst();
 }
 
 void MissingMediaView::locate(const QUuid &clipID)

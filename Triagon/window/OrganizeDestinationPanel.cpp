@@ -1,23 +1,18 @@
 #include "window/OrganizeDestinationPanel.h"
 
-#include "window/PanelStartFolder.h"
-
-#include <QFileDialog>
+#include "window/FileAndFolderDialog.h"
 
 std::optional<QUrl> OrganizeDestinationPanel::run(QWidget *parent, const std::optional<QUrl> &start)
 {
-    PanelStartFolder::forgetLastVisited();
-    QFileDialog dialog(parent, QStringLiteral("Choose where to organize your clips"));
-    dialog.setObjectName(QStringLiteral("organizeDestinationDialog"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-    const PanelStartFolder startFolder(dialog, start && start->isLocalFile() ? start->toLocalFile() : QString());
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<FileAndFolderDialog::Outcome> outcome = FileAndFolderDialog::run(
+        parent, {.chooses = FileAndFolderDialog::Chooses::oneFolder,
+                 .message = QStringLiteral("Choose where to organize your clips"),
+                 .prompt = QStringLiteral("Select"),
+                 .startFolder = start && start->isLocalFile() ? start->toLocalFile() : QString(),
+                 .objectName = QStringLiteral("organizeDestinationDialog")});
+    if (!outcome)
         return std::nullopt;
-    const QList<QUrl> urls = dialog.selectedUrls();
-    if (urls.isEmpty())
+    if (outcome->chosen.isEmpty())
         return QUrl();
-    return urls.first();
+    return outcome->chosen.first();
 }

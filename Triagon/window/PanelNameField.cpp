@@ -169,11 +169,11 @@ void PanelNameField::selectionChanged()
 {
     if (!m_selection || !m_model || !m_edit)
         return;
-    // As Qt's dialog: selected files (not folders) are written into the name
-    // field, unless the user is typing there.
+    // As Qt's dialog: selected files (folders too, where a folder is chosen)
+    // are written into the name field, unless the user is typing there.
     QStringList files;
     for (const QModelIndex &row : m_selection->selectedRows()) {
-        if (row.model() == m_model && !m_model->isDir(row))
+        if (row.model() == m_model && (choosesFolder() || !m_model->isDir(row)))
             files.append(row.data().toString());
     }
     if (files.size() > 1) {
@@ -193,6 +193,11 @@ void PanelNameField::currentChanged(const QModelIndex &current)
     Q_EMIT m_panel.currentChanged(current.data(QFileSystemModel::FilePathRole).toString());
 }
 
+bool PanelNameField::choosesFolder() const
+{
+    return m_panel.fileMode() == QFileDialog::Directory;
+}
+
 QPushButton *PanelNameField::confirmButton() const
 {
     auto *box = m_panel.findChild<QDialogButtonBox *>();
@@ -207,12 +212,14 @@ void PanelNameField::refreshConfirm()
     if (!confirm)
         return;
     const Names now = names();
-    // Selected entries are there: the list read them.
+    // Selected entries are there: the list read them. With nothing named, a
+    // folder panel chooses the folder it shows.
     if (now.isEmpty() || !now.selected.isEmpty()) {
-        confirm->setEnabled(!now.selected.isEmpty());
+        confirm->setEnabled(!now.selected.isEmpty() || choosesFolder());
         return;
     }
-    // Typed names: enabled once their disks answered that every one is there.
+    // Typed names: enabled once their disks answered that every one is there
+    // (a folder, where a folder is chosen).
     if (m_asked == now) {
         confirm->setEnabled(!m_checking && m_allThere);
         return;
@@ -228,9 +235,12 @@ void PanelNameField::checkTyped(const Names &names)
     m_asked = names;
     DiskQuestion::ask<bool>(
         this,
-        [names] {
+        [names, folders = choosesFolder()] {
             const QStringList paths = PanelNameField::paths(names);
-            return std::all_of(paths.cbegin(), paths.cend(), [](const QString &path) { return QFileInfo::exists(path); });
+            return std::all_of(paths.cbegin(), paths.cend(), [folders](const QString &path) {
+                const QFileInfo info(path);
+                return folders ? info.isDir() : info.exists();
+            });
         },
         [this](bool allThere) {
             m_checking = false;

@@ -64,6 +64,8 @@ private:
     // key; the names typed meanwhile are asked about once it answered.
     void checkTyped(const Names &names);
     QPushButton *confirmButton() const;
+    // The panel chooses a folder (Qt's folder mode), not files.
+    bool choosesFolder() const;
 
     QFileDialog &m_panel;
     QLineEdit *m_edit = nullptr;

@@ -105,6 +105,17 @@ TEST(FileAndFolderDialog, ASingleFolderIsChosenNotEntered)
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(dialog.chosenUrls().size(), 1);
     EXPECT_EQ(dialog.chosenUrls()[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("Card A"))));
+
+    // A folder panel with nothing named chooses the folder it shows.
+    FileAndFolderDialog folders(nullptr, FileAndFolderDialog::Chooses::oneFolder);
+    ASSERT_NE(showAddPanel(folders, root.filePath(QStringLiteral("Card A"))), nullptr);
+    QPushButton *select = confirmButton(folders);
+    ASSERT_NE(select, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return select->isEnabled(); }, 30000));
+    QTest::mouseClick(select, Qt::LeftButton);
+    waitForAnswer(folders);
+    EXPECT_EQ(folders.result(), QDialog::Accepted);
+    EXPECT_EQ(folders.chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("Card A")))});
 }
 
 TEST(FileAndFolderDialog, ANameThatDoesNotExistKeepsTheDialogOpen)

@@ -121,7 +121,7 @@ TEST(PanelsOnAStalledDisk, NeitherPanelHoldsTheWindowAndEachActsOnTheAnswer)
     EXPECT_EQ(dialog.chosenUrls(), (QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("Day1"))), QUrl::fromLocalFile(file)}));
 }
 
-// Typing a path on a disk that does not answer into either panel's name
+// Typing a path on a disk that does not answer into any panel's name
 // field: every letter shows, and what completes the name, checks it (the
 // confirm button) and chooses it (Return) asks that disk off the window's
 // thread; once it answers, the panel does what it always did. Qt's own
@@ -166,25 +166,46 @@ TEST(PanelsOnAStalledDisk, TypingAPathOnItNeverWaitsOnTheWindowsThread)
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, guardMs));
     EXPECT_EQ(dialog.chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(day + QStringLiteral("/A001.mov"))});
 
-    // Locate…'s panel: the same, for a file.
-    disk.stall();
-    QString shown;
-    bool waited = false;
-    oncePanelRuns([&](QFileDialog &panel) {
-        auto *name = panel.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        QTest::keyClicks(name, day + QStringLiteral("/A002.mov"));
-        shown = name->text();
-        QTest::keyClick(name, Qt::Key_Return);
-        waited = panel.isVisible();
-        disk.resume();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, guardMs));
+    // Locate…'s panel, for a file, and the organize destination's panel,
+    // for a folder: typed while the disk stalls, the panel's confirm button
+    // waits for its answer, and so does Return. Each starts off the disk,
+    // so that only the typed name asks it.
+    const auto typedAndChosen = [&](const QString &typed, const std::function<std::optional<QUrl>()> &runPanel) {
+        disk.stall();
+        QString shown;
+        bool confirmWaited = false;
+        bool confirmAnswered = false;
+        bool returnWaited = false;
+        oncePanelRuns([&](QFileDialog &panel) {
+            auto *name = panel.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = panel.findChild<QDialogButtonBox *>();
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(buttons, nullptr);
+            QPushButton *confirm = buttons->button(QDialogButtonBox::Open);
+            ASSERT_NE(confirm, nullptr);
+            name->setFocus();
+            QTest::keyClicks(name, typed);
+            shown = name->text();
+            confirmWaited = !confirm->isEnabled();
+            disk.resume();
+            confirmAnswered = QTest::qWaitFor([&] { return confirm->isEnabled(); }, guardMs);
+            disk.stall();
+            QTest::keyClick(name, Qt::Key_Return);
+            returnWaited = panel.isVisible();
+            disk.resume();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, guardMs));
+        });
+        EXPECT_EQ(runPanel(), std::optional<QUrl>(QUrl::fromLocalFile(typed))) << typed.toStdString();
+        EXPECT_EQ(shown, typed);
+        EXPECT_TRUE(confirmWaited) << typed.toStdString();
+        EXPECT_TRUE(confirmAnswered) << typed.toStdString();
+        EXPECT_TRUE(returnWaited) << typed.toStdString();
+    };
+    typedAndChosen(day + QStringLiteral("/A002.mov"), [&] {
+        return MissingMediaView::runFilePanel(nullptr, MissingMediaView::locateMessage(QStringLiteral("A002.mov")),
+                                              QUrl::fromLocalFile(root.filePath(QStringLiteral("A002.mov"))));
     });
-    const std::optional<QUrl> located = MissingMediaView::runFilePanel(nullptr, MissingMediaView::locateMessage(QStringLiteral("A002.mov")),
-                                                                       QUrl::fromLocalFile(day + QStringLiteral("/A002.mov")));
-    EXPECT_EQ(shown, day + QStringLiteral("/A002.mov"));
-    EXPECT_TRUE(waited);
-    EXPECT_EQ(located, std::optional<QUrl>(QUrl::fromLocalFile(day + QStringLiteral("/A002.mov"))));
+    typedAndChosen(day, [&] { return OrganizeDestinationPanel::run(nullptr, QUrl::fromLocalFile(root.path())); });
 
     EXPECT_EQ(disk.watchedThreadWait(), QString()) << "the window's thread waited on the disk";
 }

@@ -49,7 +49,7 @@ TEST(UnknownLength, AClipThatWasNeverReadShowsNoLengthAndTotalsLeaveItOut)
     EXPECT_EQ(summary->durationItem()->text(), QStringLiteral("Unknown footage"));
 
     // Organized while its file is there but was never read (it was empty):
-    // its record (and manifest) leaves its length out.
+    // its record (and manifest) gives its length as 0, as every entry has one.
     Clip present = unread;
     present.isMissing = false;
     ASSERT_TRUE(QFile(present.path()).open(QIODevice::WriteOnly));
@@ -60,5 +60,5 @@ TEST(UnknownLength, AClipThatWasNeverReadShowsNoLengthAndTotalsLeaveItOut)
     FileOperations files;
     const OrganizeOutcome outcome = OrganizeCommit::commit(request, files);
     ASSERT_EQ(outcome.movedIDs, QSet<QUuid>{present.id});
-    EXPECT_FALSE(CommitRecord::entryObject(outcome.entries.at(0)).contains(QStringLiteral("duration")));
+    EXPECT_EQ(CommitRecord::entryObject(outcome.entries.at(0)).value(QStringLiteral("duration")), QJsonValue(0));
 }

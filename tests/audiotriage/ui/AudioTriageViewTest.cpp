@@ -9,6 +9,7 @@
 #include "audiotriage/ui/AudioRulePanel.h"
 #include "audiotriage/ui/AudioTriageView.h"
 #include "library/ClipStore.h"
+#include "support/StallingDisk.h"
 #include "support/StoreWithEngines.h"
 #include "support/SettingsFileFixture.h"
 #include "support/Children.h"
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -395,11 +397,20 @@ TEST_F(AudioTriageSheet, AnEmptySessionsRunEndsAtOnceAndTheApplyStillOrganizes)
 
 TEST_F(AudioTriageSheet, TheRunGoesOnWhenTheSheetCloses)
 {
-    addClips({QStringLiteral("tone_tenth_mono16k.mov"), QStringLiteral("burst_mono16k.mov"), QStringLiteral("tone_half_stereo48k.mkv")});
+    // The second clip's disk does not answer until the sheet is closed: the
+    // run is held there, mid-way, however fast it went so far.
+    QTemporaryDir heldDisk;
+    const QString burst = TestMedia::copyTo(QStringLiteral("burst_mono16k.mov"), heldDisk.path());
+    StallingDisk disk(heldDisk.path());
+    store.setClips(
+        {mediaClip(QStringLiteral("tone_tenth_mono16k.mov")), clipAt(burst), mediaClip(QStringLiteral("tone_half_stereo48k.mkv"))});
     open();
+    disk.stall();
     QTest::mouseClick(child<QPushButton>(view.get(), "analyzeButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return view->currentClipIndex() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return view->currentClipIndex() == 2 && disk.stalledCalls() > 0; }));
+    EXPECT_EQ(store.audioMetrics().size(), 1);
     view.reset();
+    disk.answer();
     ASSERT_TRUE(waitUntil([&] { return store.audioMetrics().size() == 3; }));
     EXPECT_NEAR(store.audioMetrics().value(clipNamed(QStringLiteral("burst_mono16k.mov")).id).peakAmplitude, 0.9, 1e-4);
 
