@@ -149,6 +149,9 @@ private:
     void takeFiles(const std::shared_ptr<ImportTask> &task, const QList<QUrl> &files);
     void startProbes(const std::shared_ptr<ImportTask> &task);
     void batchProbed(const std::shared_ptr<ImportTask> &task, qsizetype batch);
+    // Posts the next batch's turn when it is probed and none is posted.
+    void landWhenProbed(const std::shared_ptr<ImportTask> &task);
+    void landNextBatch(const std::shared_ptr<ImportTask> &task);
     void addBatch(const std::shared_ptr<ImportTask> &task, qsizetype batch);
     void probersEnded(const std::shared_ptr<ImportTask> &task);
     bool isOutdated(const ImportTask &task) const;
