@@ -68,6 +68,8 @@ struct Stretches
     qint64 longestMs = 0;
     double longestRunningMs = 0;
     double longestWaitingMs = 0;
+    double mostRunningMs = 0;
+    double longestBlockedMs = 0;
     int over100Ms = 0;
 };
 
@@ -85,6 +87,8 @@ Stretches measure(const std::function<void()> &start, const std::function<bool()
             watch.longestAwayMs,
             watch.longestAwaySchedule.runningNs / 1e6,
             watch.longestAwaySchedule.waitingNs / 1e6,
+            watch.longestRunningNs / 1e6,
+            double(watch.longestBlockedMs),
             watch.stretchesOver100Ms};
 }
 
@@ -98,6 +102,10 @@ void print(const char *what, const Stretches &stretches)
     // for a processor (a busy machine's share).
     bench::print((prefix + "_gui_longest_away_running_ms").constData(), stretches.longestRunningMs, 0);
     bench::print((prefix + "_gui_longest_away_waiting_for_cpu_ms").constData(), stretches.longestWaitingMs, 0);
+    // The longest the thread was blocked (a lock, the disk) between two turns.
+    bench::print((prefix + "_gui_longest_blocked_ms").constData(), stretches.longestBlockedMs, 0);
+    // The most the thread ran between two turns of its loop: its own work.
+    bench::print((prefix + "_gui_longest_running_ms").constData(), stretches.mostRunningMs, 0);
     bench::print((prefix + "_gui_longest_away_ms").constData(), double(stretches.longestMs), 0);
 }
 
@@ -137,8 +145,13 @@ int run(const QStringList &arguments)
     settle(500);
     StoreIntake &intake = app.window->contentView()->intake();
 
-    const auto importing = [&store] { return !store.isLoading(); };
-    const Stretches first = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(sessionFolder)}, {}); }, importing);
+    // Until every clip is in: a launch's items are sorted and asked about
+    // before their import starts, and the store does not count as loading
+    // between the two.
+    const auto landed = [&store](qsizetype count) {
+        return [&store, count] { return store.clips().size() == count && !store.isLoading(); };
+    };
+    const Stretches first = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(sessionFolder)}, {}); }, landed(sessionCount));
     if (store.clips().size() != sessionCount) {
         std::fprintf(stderr, "handover: the session holds %lld clips\n", static_cast<long long>(store.clips().size()));
         return 1;
@@ -153,7 +166,8 @@ int run(const QStringList &arguments)
     scroll->setValue(scroll->maximum() / 2);
     settle(3000);
 
-    const Stretches handOver = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(handedFolder)}, {}); }, importing);
+    const Stretches handOver = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(handedFolder)}, {}); },
+                                       landed(sessionCount + handedCount));
     if (store.clips().size() != sessionCount + handedCount) {
         std::fprintf(stderr, "handover: the session holds %lld clips\n", static_cast<long long>(store.clips().size()));
         return 1;

@@ -55,6 +55,7 @@ void LoopWatch::tick()
         longestAwayMs = away;
         longestAwaySchedule = {runningNs, waitingNs, now.majorFaults - m_atTick.majorFaults};
     }
+    longestRunningNs = std::max(longestRunningNs, runningNs);
     if (away > 100)
         ++stretchesOver100Ms;
     m_atTick = now;

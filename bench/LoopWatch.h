@@ -18,8 +18,9 @@ struct ThreadSchedule
 // How late a 5 ms timer comes on the thread that makes the watch: the
 // longest the thread was away from its event loop while the watch ran,
 // with how much of that stretch it ran and how much it waited for a
-// processor, and the longest it was blocked (neither running nor waiting
-// for a processor: a lock, the disk).
+// processor, the longest it was blocked (neither running nor waiting for a
+// processor: a lock, the disk), and the most it ran on a processor between
+// two turns of its loop (its own work, whatever else the machine does).
 class LoopWatch
 {
 public:
@@ -31,6 +32,7 @@ public:
     ThreadSchedule longestAwaySchedule; // running and waiting of that stretch
     qint64 longestBlockedMs = 0;
     qint64 longestBlockedFaults = 0; // pages read back from the disk meanwhile
+    qint64 longestRunningNs = 0;
     int stretchesOver100Ms = 0;
 
 private:
