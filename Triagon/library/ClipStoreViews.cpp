@@ -227,6 +227,9 @@ const ClipStore::ClipStats &ClipStore::clipStats() const
 
 const QList<MarkerDetector::NumberingReset> &ClipStore::numberingResets() const
 {
+    // The index holds the clips before the ones appended since it was read.
+    if (m_numberingResets->size() > m_clips.size())
+        m_numberingResets->clear();
     m_numberingResets->append(m_clips);
     return m_numberingResets->resets();
 }

@@ -40,21 +40,14 @@ const QList<qsizetype> &NameOrder::of(const QList<Clip> &clips)
     return m_order;
 }
 
-QCollatorSortKey NameOrder::keyOf(const QString &name)
-{
-    ++m_keysMade;
-    return FinderOrder::sortKey(name);
-}
-
 void NameOrder::appendFrom(const QList<Clip> &clips, qsizetype first)
 {
     // The new names among themselves, then merged into the order: on equal
     // names the one further up the list (the order's) goes first, as a
     // stable sort of the whole list would have it.
-    m_keys.reserve(size_t(clips.size()));
     for (qsizetype i = first; i < clips.size(); ++i) {
         m_names.append(clips.at(i).filename);
-        m_keys.push_back(keyOf(clips.at(i).filename));
+        m_keys.push_back(FinderOrder::sortKey(clips.at(i).filename));
     }
     const auto before = [this](qsizetype a, qsizetype b) { return m_keys[size_t(a)].compare(m_keys[size_t(b)]) < 0; };
     QList<qsizetype> added(clips.size() - first);
@@ -80,7 +73,7 @@ void NameOrder::rebuild(const QList<Clip> &clips)
     keys.reserve(size_t(clips.size()));
     for (const Clip &clip : clips) {
         const auto it = known.constFind(clip.filename);
-        keys.push_back(it != known.constEnd() ? m_keys[size_t(*it)] : keyOf(clip.filename));
+        keys.push_back(it != known.constEnd() ? m_keys[size_t(*it)] : FinderOrder::sortKey(clip.filename));
         names.append(clip.filename);
     }
     QList<qsizetype> order(clips.size());

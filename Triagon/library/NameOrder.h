@@ -26,13 +26,9 @@ public:
     // the one at `b` (names that compare equal do not).
     bool before(qsizetype a, qsizetype b) const { return m_keys[size_t(a)].compare(m_keys[size_t(b)]) < 0; }
 
-    // Collation keys made so far, over the life of this order.
-    qint64 keysMade() const { return m_keysMade; }
-
 private:
     void appendFrom(const QList<Clip> &clips, qsizetype first);
     void rebuild(const QList<Clip> &clips);
-    QCollatorSortKey keyOf(const QString &name);
 
     QList<qsizetype> m_order;
     // The names the order was made of, by position, with their keys.
@@ -40,5 +36,4 @@ private:
     std::vector<QCollatorSortKey> m_keys;
     // Keys of one locale's collation do not compare with another's.
     QLocale m_locale;
-    qint64 m_keysMade = 0;
 };

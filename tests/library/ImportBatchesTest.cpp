@@ -1,10 +1,12 @@
 #include "StoreTestSupport.h"
+#include "markers/MarkerDetector.h"
 
 #include <QSemaphore>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -173,4 +175,31 @@ TEST(ImportBatches, EachJoinsInATurnOfItsOwnAndTheViewsComeOutAsFromScratch)
     ASSERT_EQ(store.clips().size(), session.size() + imported.size());
     EXPECT_EQ(store.numberingResets().size(), 2) << "the card's folders and the dated folder each restart once";
     expectViewsAsFromScratch(store);
+
+    // Cards whose clips come in any order, a few at a time: two folders
+    // whose paths compare equal in Finder order ("Card", "card"), twin names,
+    // restarts within a folder and across camera folders, undated clips that
+    // turn a sequence's order from dates to names.
+    ClipStore cards;
+    cards.setSavingEnabled(false);
+    QList<Clip> shots;
+    for (const QString &root : {QStringLiteral("/s/Card"), QStringLiteral("/s/card")}) {
+        for (int folder = 100; folder < 103; ++folder) {
+            for (int n = 0; n < 30; ++n) {
+                const int number = n < 24 ? 100 + n : n - 23;
+                shots.append(clipIn(root + QStringLiteral("/%1ABCDE").arg(folder),
+                                    QStringLiteral("C%1.MP4").arg(number, 4, 10, QLatin1Char('0')), folder * 100 + n));
+            }
+        }
+        shots.append(clipIn(root + QStringLiteral("/100ABCDE"), QStringLiteral("c0101.MP4"), 10000));
+    }
+    std::shuffle(shots.begin(), shots.end(), random);
+    shots.append(clipIn(QStringLiteral("/s/card/101ABCDE"), QStringLiteral("C0050.MP4")));
+    for (qsizetype at = 0; at < shots.size();) {
+        const qsizetype count = std::min<qsizetype>(1 + random() % 5, shots.size() - at);
+        cards.appendClips(shots.mid(at, count));
+        at += count;
+        ASSERT_EQ(cards.numberingResets(), MarkerDetector::numberingResets(cards.clips())) << at << " clips in";
+    }
+    EXPECT_FALSE(cards.numberingResets().isEmpty());
 }
