@@ -405,6 +405,8 @@ void ClipStore::invalidateDerivedCaches()
     m_usedTagsCache.reset();
     m_numberingResets->clear();
     m_exportPreviewTreeCache.reset();
+    // The name order checks its names against the clips when next read.
+    m_namesKept = false;
 }
 
 bool ClipStore::writeSessionFile(const SessionData &data, QString *errorText)

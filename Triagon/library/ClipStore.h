@@ -408,8 +408,11 @@ private:
     mutable std::optional<QList<Clip>> m_sortedAndFilteredCache;
     mutable GrowingCache<QList<qsizetype>> m_sortedAndFilteredPositionsCache;
     // Positions in name order; kept across edits that keep every name.
-    const QList<qsizetype> &nameOrder() const { return m_nameOrder.of(m_clips); }
+    const QList<qsizetype> &nameOrder() const;
     mutable NameOrder m_nameOrder;
+    // Every name the name order holds is still in its place: the clips
+    // changed only by appends since it was last read.
+    mutable bool m_namesKept = false;
     mutable GrowingCache<ClipStats> m_clipStatsCache;
     mutable GrowingCache<QHash<QUuid, qsizetype>> m_clipIndexCache;
     mutable GrowingCache<QSet<QString>> m_carriedTagsCache;

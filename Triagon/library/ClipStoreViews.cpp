@@ -41,12 +41,17 @@ const QList<qsizetype> &ClipStore::sortedAndFilteredPositions() const
     case SortOrder::name: {
         // The clips in name order, filtered: the same as sorting the shown
         // clips stably, since ties keep the store's order in both.
-        const QList<qsizetype> &names = nameOrder();
         before = [this](qsizetype a, qsizetype b) { return m_nameOrder.before(a, b); };
         if (first > 0) {
+            // The new names' keys are all a merge needs.
+            if (m_namesKept)
+                m_nameOrder.takeIn(m_clips);
+            else
+                nameOrder();
             std::stable_sort(shown.begin(), shown.end(), before);
             break;
         }
+        const QList<qsizetype> &names = nameOrder();
         QList<qsizetype> sorted;
         if (shown.size() == m_clips.size()) {
             sorted = names;
@@ -88,6 +93,12 @@ const QList<qsizetype> &ClipStore::sortedAndFilteredPositions() const
     cache.value = std::move(shown);
     cache.clips = m_clips.size();
     return *cache.value;
+}
+
+const QList<qsizetype> &ClipStore::nameOrder() const
+{
+    m_namesKept = true;
+    return m_nameOrder.of(m_clips);
 }
 
 // The clips the grid shows: filtered (untouched, rating, tag, hand

@@ -21,42 +21,50 @@ bool sameName(const QString &was, const QString &is)
 
 const QList<qsizetype> &NameOrder::of(const QList<Clip> &clips)
 {
-    if (m_locale != QLocale()) {
-        m_locale = QLocale();
-        m_names.clear();
-        m_keys.clear();
-        m_order.clear();
-    }
     const qsizetype kept = std::min(m_names.size(), clips.size());
     qsizetype same = 0;
     while (same < kept && sameName(m_names.at(same), clips.at(same).filename))
         ++same;
     if (same == m_names.size()) {
-        if (same < clips.size())
-            appendFrom(clips, same);
+        takeIn(clips);
+        mergeNew();
     } else {
         rebuild(clips);
     }
     return m_order;
 }
 
-void NameOrder::appendFrom(const QList<Clip> &clips, qsizetype first)
+void NameOrder::takeIn(const QList<Clip> &clips)
+{
+    if (m_locale != QLocale()) {
+        m_locale = QLocale();
+        m_names.clear();
+        m_keys.clear();
+        m_order.clear();
+        m_ordered = 0;
+    }
+    for (qsizetype i = m_names.size(); i < clips.size(); ++i) {
+        m_names.append(clips.at(i).filename);
+        m_keys.push_back(FinderOrder::sortKey(clips.at(i).filename));
+    }
+}
+
+void NameOrder::mergeNew()
 {
     // The new names among themselves, then merged into the order: on equal
     // names the one further up the list (the order's) goes first, as a
     // stable sort of the whole list would have it.
-    for (qsizetype i = first; i < clips.size(); ++i) {
-        m_names.append(clips.at(i).filename);
-        m_keys.push_back(FinderOrder::sortKey(clips.at(i).filename));
-    }
-    const auto before = [this](qsizetype a, qsizetype b) { return m_keys[size_t(a)].compare(m_keys[size_t(b)]) < 0; };
-    QList<qsizetype> added(clips.size() - first);
-    std::iota(added.begin(), added.end(), first);
-    std::stable_sort(added.begin(), added.end(), before);
+    if (m_ordered == m_names.size())
+        return;
+    const auto earlier = [this](qsizetype a, qsizetype b) { return before(a, b); };
+    QList<qsizetype> added(m_names.size() - m_ordered);
+    std::iota(added.begin(), added.end(), m_ordered);
+    std::stable_sort(added.begin(), added.end(), earlier);
     QList<qsizetype> merged;
-    merged.reserve(clips.size());
-    std::merge(m_order.cbegin(), m_order.cend(), added.cbegin(), added.cend(), std::back_inserter(merged), before);
+    merged.reserve(m_names.size());
+    std::merge(m_order.cbegin(), m_order.cend(), added.cbegin(), added.cend(), std::back_inserter(merged), earlier);
     m_order = std::move(merged);
+    m_ordered = m_names.size();
 }
 
 void NameOrder::rebuild(const QList<Clip> &clips)
@@ -76,11 +84,11 @@ void NameOrder::rebuild(const QList<Clip> &clips)
         keys.push_back(it != known.constEnd() ? m_keys[size_t(*it)] : FinderOrder::sortKey(clip.filename));
         names.append(clip.filename);
     }
-    QList<qsizetype> order(clips.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    m_order = std::move(order);
     m_names = std::move(names);
     m_keys = std::move(keys);
+    QList<qsizetype> order(clips.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) { return before(a, b); });
+    m_order = std::move(order);
+    m_ordered = m_names.size();
 }

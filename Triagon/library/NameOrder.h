@@ -21,19 +21,25 @@ class NameOrder
 public:
     // The order of these clips' names.
     const QList<qsizetype> &of(const QList<Clip> &clips);
+    // Takes in the names of the clips after those it holds, without a look
+    // at those: `clips` is the list it was given before with clips appended.
+    // Their keys are made now; the order takes them in when next asked for.
+    void takeIn(const QList<Clip> &clips);
 
-    // Whether the clip at position `a` of the list last ordered comes before
-    // the one at `b` (names that compare equal do not).
+    // Whether the clip at position `a` of the list last taken in comes
+    // before the one at `b` (names that compare equal do not).
     bool before(qsizetype a, qsizetype b) const { return m_keys[size_t(a)].compare(m_keys[size_t(b)]) < 0; }
 
 private:
-    void appendFrom(const QList<Clip> &clips, qsizetype first);
+    void mergeNew();
     void rebuild(const QList<Clip> &clips);
 
-    QList<qsizetype> m_order;
-    // The names the order was made of, by position, with their keys.
+    // The names taken in, by position, with their keys.
     QStringList m_names;
     std::vector<QCollatorSortKey> m_keys;
+    // The order of the first `m_ordered` of them.
+    QList<qsizetype> m_order;
+    qsizetype m_ordered = 0;
     // Keys of one locale's collation do not compare with another's.
     QLocale m_locale;
 };
