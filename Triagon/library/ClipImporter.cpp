@@ -9,6 +9,7 @@
 #include "library/model/ClipEditor.h"
 #include "library/model/UndoAction.h"
 #include "library/model/FileName.h"
+#include "media/base/BackgroundThread.h"
 #include "media/base/DetachedThreads.h"
 #include "media/base/PoolWork.h"
 #include "media/container/MediaProbe.h"
@@ -273,6 +274,9 @@ void ClipImporter::startProbes(const std::shared_ptr<ImportTask> &task)
     run->probers = probers;
     for (int i = 0; i < probers; ++i) {
         PoolWork::start(*m_probePool, [self = this, link = m_link, task, run, probe = m_probe, cancelled = task->cancelled] {
+            // Sixteen probes at once keep every processor busy; the window's
+            // thread, taking in their batches, goes first.
+            BackgroundThread::lowerPriority(probePriority);
             for (;;) {
                 // A cancelled import drops its clips anyway; spare the disk.
                 if (cancelled->load())

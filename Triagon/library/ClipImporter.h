@@ -46,6 +46,9 @@ public:
     // Files probed at once by one import, and the size of the batches in
     // which its clips join the store.
     static constexpr qsizetype probeBatchSize = ImportTask::batchSize;
+    // The nice value of the probes' threads: below the window's thread,
+    // above the posters made ahead of time.
+    static constexpr int probePriority = 10;
     // Clips whose recording date is read at once.
     static constexpr qsizetype recordingDateWindow = RecordingDateProbe::window;
     // Posters made ahead for the cards: a quarter into the clip, card size.

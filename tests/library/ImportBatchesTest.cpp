@@ -7,9 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace StoreTest;
 
@@ -134,7 +141,13 @@ TEST(ImportBatches, EachJoinsInATurnOfItsOwnAndTheViewsComeOutAsFromScratch)
     }
     // The probes all end before the window's thread takes any batch in.
     auto probed = std::make_shared<QSemaphore>(0);
-    store.importer()->setProbeFunction([made, probed](const QUrl &url, const std::atomic_bool *) {
+    // The probes, which keep every processor busy, yield to the window's thread.
+    auto priorities = std::make_shared<std::atomic<int>>(std::numeric_limits<int>::max());
+    store.importer()->setProbeFunction([made, probed, priorities](const QUrl &url, const std::atomic_bool *) {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        if (errno == 0)
+            priorities->store(std::min(priorities->load(), nice));
         probed->release();
         return made->value(url);
     });
@@ -172,6 +185,8 @@ TEST(ImportBatches, EachJoinsInATurnOfItsOwnAndTheViewsComeOutAsFromScratch)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && turned; }, 60000));
 
     EXPECT_EQ(batches, (files.size() + ClipImporter::probeBatchSize - 1) / ClipImporter::probeBatchSize);
+    EXPECT_GE(priorities->load(), ClipImporter::probePriority);
+    EXPECT_LT(priorities->load(), std::numeric_limits<int>::max());
     ASSERT_EQ(store.clips().size(), session.size() + imported.size());
     EXPECT_EQ(store.numberingResets().size(), 2) << "the card's folders and the dated folder each restart once";
     expectViewsAsFromScratch(store);
