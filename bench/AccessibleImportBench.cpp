@@ -19,19 +19,14 @@
 // (TRIAGON_A11Y_BENCH_LOG=PATH keeps them), and the ratio of the bridged
 // import to the plain one.
 #include "Bench.h"
+#include "BenchWindow.h"
 
-#include "app/AppSettings.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/VisibleChildrenAccessible.h"
 #include "library/ClipStore.h"
-#include "media/MediaEngines.h"
-#include "settings/TourManager.h"
 #include "window/ContentView.h"
 #include "window/FileAndFolderDialog.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -178,17 +173,8 @@ int runImport(const QStringList &arguments)
 
     // As the application sets itself up (TriagonApp): the same window and
     // the same accessibility interfaces.
-    VisibleChildrenAccessible::install();
-    AppSettings settings(scratch + QStringLiteral("/settings.conf"));
-    AppSettings tourSettings(scratch + QStringLiteral("/tours.conf"));
-    TourManager tours(tourSettings);
-    MediaEngines engines;
-    ClipStore store;
-    store.setMediaEngines(&engines);
-    QAction updates(QStringLiteral("Check for Updates\u2026"));
-    MainWindow window(store, settings, tours, &updates);
-    window.resize(1400, 900);
-    window.show();
+    BenchWindow app(scratch);
+    ClipStore &store = app.store;
     {
         QEventLoop settle;
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
@@ -199,7 +185,7 @@ int runImport(const QStringList &arguments)
     PanelDriver driver(store, folder, count, chooseFolder);
     QEventLoop loop;
     driver.loop = &loop;
-    QTimer::singleShot(0, window.contentView(), &ContentView::chooseFootage);
+    QTimer::singleShot(0, app.window->contentView(), &ContentView::chooseFootage);
     if (!driver.done)
         loop.exec();
     if (driver.failed || store.clips().size() != count) {

@@ -13,6 +13,7 @@
 // background reading from standing still (the old behaviour). As root it
 // drops the page cache before each cold step.
 #include "Bench.h"
+#include "LoopWatch.h"
 
 #include "library/ClipStore.h"
 #include "media/MediaEngines.h"
@@ -47,32 +48,6 @@ void dropPageCache()
     QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
     if (drop.open(QIODevice::WriteOnly))
         drop.write("3\n");
-}
-
-// The calling thread's time on a processor and waiting for one (schedstat).
-struct Schedule
-{
-    qint64 runningNs = 0;
-    qint64 waitingNs = 0;
-    qint64 majorFaults = 0; // pages read back from the disk
-};
-
-Schedule guiSchedule()
-{
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> fields = stat.readAll().split(' ');
-    Schedule schedule = fields.size() < 2 ? Schedule{} : Schedule{fields[0].toLongLong(), fields[1].toLongLong()};
-    QFile threadStat(QStringLiteral("/proc/thread-self/stat"));
-    if (threadStat.open(QIODevice::ReadOnly)) {
-        // After the command's closing parenthesis: state is field 3, majflt field 12.
-        const QByteArray line = threadStat.readAll();
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 9)
-            schedule.majorFaults = rest[9].toLongLong();
-    }
-    return schedule;
 }
 
 double lengthOf(const QString &path)
@@ -193,44 +168,20 @@ int importBackground(const QStringList &arguments)
     });
     // How late a 5 ms timer comes: the longest the GUI thread was away, with
     // how much of that it ran and how much it waited for a processor.
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longestAwayMs = 0;
-    Schedule scheduleAtTick = guiSchedule();
-    Schedule longestAwaySchedule;
-    qint64 longestBlockedMs = 0;
-    qint64 longestBlockedFaults = 0; // pages of code or data read back from the disk meanwhile
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 away = sinceTick.restart();
-        const Schedule now = guiSchedule();
-        // Neither running nor waiting for a processor: blocked (a lock, the disk).
-        const qint64 blockedNs = away * 1000000 - (now.runningNs - scheduleAtTick.runningNs) - (now.waitingNs - scheduleAtTick.waitingNs);
-        if (blockedNs / 1000000 > longestBlockedMs) {
-            longestBlockedMs = blockedNs / 1000000;
-            longestBlockedFaults = now.majorFaults - scheduleAtTick.majorFaults;
-        }
-        if (away > longestAwayMs) {
-            longestAwayMs = away;
-            longestAwaySchedule = {now.runningNs - scheduleAtTick.runningNs, now.waitingNs - scheduleAtTick.waitingNs};
-        }
-        scheduleAtTick = now;
-    });
-    ticker.start(5);
+    LoopWatch watch;
     QElapsedTimer importTimer;
     importTimer.start();
     store.addURLs(folder, {});
     bench::waitFor([&] { return !store.isLoading(); }, 60 * 60 * 1000);
     const double importSeconds = importTimer.elapsed() / 1000.0;
-    ticker.stop();
+    watch.stop();
     bench::print("clips", store.clips().size(), 0);
     bench::print("import_s", importSeconds);
-    bench::print("gui_longest_away_ms", double(longestAwayMs), 0);
-    bench::print("gui_longest_away_running_ms", longestAwaySchedule.runningNs / 1e6, 0);
-    bench::print("gui_longest_away_waiting_for_cpu_ms", longestAwaySchedule.waitingNs / 1e6, 0);
-    bench::print("gui_longest_blocked_ms", double(longestBlockedMs), 0);
-    bench::print("gui_longest_blocked_page_faults", double(longestBlockedFaults), 0);
+    bench::print("gui_longest_away_ms", double(watch.longestAwayMs), 0);
+    bench::print("gui_longest_away_running_ms", watch.longestAwaySchedule.runningNs / 1e6, 0);
+    bench::print("gui_longest_away_waiting_for_cpu_ms", watch.longestAwaySchedule.waitingNs / 1e6, 0);
+    bench::print("gui_longest_blocked_ms", double(watch.longestBlockedMs), 0);
+    bench::print("gui_longest_blocked_page_faults", double(watch.longestBlockedFaults), 0);
 
     // Once the cards have their posters, while the peaks are read: the same
     // actions on the twins.

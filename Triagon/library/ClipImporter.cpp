@@ -9,6 +9,7 @@
 #include "library/model/ClipEditor.h"
 #include "library/model/UndoAction.h"
 #include "library/model/FileName.h"
+#include "media/base/BackgroundThread.h"
 #include "media/base/DetachedThreads.h"
 #include "media/base/PoolWork.h"
 #include "media/container/MediaProbe.h"
@@ -273,6 +274,9 @@ void ClipImporter::startProbes(const std::shared_ptr<ImportTask> &task)
     run->probers = probers;
     for (int i = 0; i < probers; ++i) {
         PoolWork::start(*m_probePool, [self = this, link = m_link, task, run, probe = m_probe, cancelled = task->cancelled] {
+            // Sixteen probes at once keep every processor busy; the window's
+            // thread, taking in their batches, goes first.
+            BackgroundThread::lowerPriority(probePriority);
             for (;;) {
                 // A cancelled import drops its clips anyway; spare the disk.
                 if (cancelled->load())
@@ -303,18 +307,45 @@ void ClipImporter::batchProbed(const std::shared_ptr<ImportTask> &task, qsizetyp
     if (task->finished)
         return;
     task->probed[static_cast<size_t>(batch)] = true;
+    landWhenProbed(task);
+}
+
+void ClipImporter::landWhenProbed(const std::shared_ptr<ImportTask> &task)
+{
     // Batches join the store in list order, each as soon as it and all
-    // before it are probed.
-    while (!task->finished && task->nextBatch < static_cast<qsizetype>(task->probed.size())
-           && task->probed[static_cast<size_t>(task->nextBatch)])
-        addBatch(task, task->nextBatch++);
+    // before it are probed; one at a time, each in a turn of the event loop
+    // of its own: probed batches that were posted back to back would
+    // otherwise join in one go, and the window would not draw, take a key
+    // or run a timer until the last of them had.
+    if (task->landing || task->finished || task->nextBatch >= static_cast<qsizetype>(task->probed.size())
+        || !task->probed[static_cast<size_t>(task->nextBatch)])
+        return;
+    task->landing = true;
+    QMetaObject::invokeMethod(
+        this, [this, task] { landNextBatch(task); }, Qt::QueuedConnection);
+}
+
+void ClipImporter::landNextBatch(const std::shared_ptr<ImportTask> &task)
+{
+    task->landing = false;
+    if (task->finished)
+        return;
+    addBatch(task, task->nextBatch++);
+    if (task->finished)
+        return;
+    landWhenProbed(task);
+    // Probers that stopped early (a cancel) leave batches that never come.
+    if (!task->landing && task->probersEnded)
+        finish(task);
 }
 
 void ClipImporter::probersEnded(const std::shared_ptr<ImportTask> &task)
 {
-    // Every batch was posted before this; an import still open here was
-    // cancelled before all of its files were probed.
-    if (!task->finished)
+    // Every batch was posted before this; an import still open once the
+    // probed ones have joined was cancelled before all of its files were
+    // probed.
+    task->probersEnded = true;
+    if (!task->finished && !task->landing)
         finish(task);
 }
 

@@ -46,6 +46,9 @@ public:
     // Files probed at once by one import, and the size of the batches in
     // which its clips join the store.
     static constexpr qsizetype probeBatchSize = ImportTask::batchSize;
+    // The nice value of the probes' threads: below the window's thread,
+    // above the posters made ahead of time.
+    static constexpr int probePriority = 10;
     // Clips whose recording date is read at once.
     static constexpr qsizetype recordingDateWindow = RecordingDateProbe::window;
     // Posters made ahead for the cards: a quarter into the clip, card size.
@@ -149,6 +152,9 @@ private:
     void takeFiles(const std::shared_ptr<ImportTask> &task, const QList<QUrl> &files);
     void startProbes(const std::shared_ptr<ImportTask> &task);
     void batchProbed(const std::shared_ptr<ImportTask> &task, qsizetype batch);
+    // Posts the next batch's turn when it is probed and none is posted.
+    void landWhenProbed(const std::shared_ptr<ImportTask> &task);
+    void landNextBatch(const std::shared_ptr<ImportTask> &task);
     void addBatch(const std::shared_ptr<ImportTask> &task, qsizetype batch);
     void probersEnded(const std::shared_ptr<ImportTask> &task);
     bool isOutdated(const ImportTask &task) const;

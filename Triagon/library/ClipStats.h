@@ -15,4 +15,6 @@ struct ClipStats
     int exportSkippedCount = 0; // not shortlisted
     int portraitCount = 0;      // width smaller than height
     int totalCount = 0;
+    int offlineCount = 0; // the file is missing
+    int markerCount = 0;  // flagged as a hand marker (stacked hands do not count)
 };

@@ -2,6 +2,7 @@
 
 #include "library/model/TagName.h"
 #include "markers/MarkerService.h"
+#include "markers/NumberingResetIndex.h"
 #include "media/sound/AudioScrubEngine.h"
 #include "media/MediaEngines.h"
 #include "media/base/LostFiles.h"
@@ -25,7 +26,8 @@ const QStringList &ClipStore::builtInTags()
 
 ClipStore::ClipStore(QObject *parent)
     : QObject(parent), m_availableTags(builtInTags()), m_sessionFile(new SessionPersistence([this] { return makeSessionData(); }, this)),
-      m_sessionGeneration(QUuid::createUuid()), m_markers(std::make_unique<MarkerService>(*this)),
+      m_sessionGeneration(QUuid::createUuid()), m_numberingResets(std::make_unique<NumberingResetIndex>()),
+      m_markers(std::make_unique<MarkerService>(*this)),
       m_organize(std::make_unique<OrganizeService>(*this, [] { return commitRecordsFolderPath(); }))
 {
     connect(m_sessionFile, &SessionPersistence::saveFailed, this, [this](const QString &error) { setSessionSaveError(error); });
@@ -206,9 +208,13 @@ void ClipStore::setClips(QList<Clip> clips)
 
 void ClipStore::appendClips(const QList<Clip> &clips)
 {
-    QList<Clip> all = m_clips;
-    all += clips;
-    setClips(std::move(all));
+    // In place: the clips before stay where they are, and so do the views
+    // derived from them.
+    Q_EMIT objectWillChange();
+    const qsizetype kept = m_clips.size();
+    m_clips.append(clips);
+    clipsDidChange(kept);
+    Q_EMIT clipsChanged();
 }
 
 void ClipStore::setLoading(bool loading)
@@ -352,17 +358,23 @@ void ClipStore::setAudioMetrics(const QHash<QUuid, AudioMetrics> &metrics)
 
 // ---- The change hook --------------------------------------------------------------
 
-void ClipStore::clipsDidChange()
+void ClipStore::clipsDidChange(qsizetype kept)
 {
-    invalidateDerivedCaches();
+    if (kept == 0) {
+        invalidateDerivedCaches();
+    } else {
+        // The growing views take in the new clips when next read; the
+        // shortlist's folders change only with a shortlisted newcomer.
+        m_sortedAndFilteredCache.reset();
+        if (std::any_of(m_clips.cbegin() + kept, m_clips.cend(), [](const Clip &clip) { return isShortlisted(clip); }))
+            m_exportPreviewTreeCache.reset();
+    }
     dropStaleFilters();
 
-    QSet<QUuid> existing;
-    existing.reserve(m_clips.size());
-    for (const Clip &clip : std::as_const(m_clips))
-        existing.insert(clip.id);
+    if (m_view.selectedClipIDs.isEmpty())
+        return;
     QSet<QUuid> pruned = m_view.selectedClipIDs;
-    pruned.intersect(existing);
+    pruned.removeIf([this](const QUuid &id) { return !clipIndex().contains(id); });
     if (pruned != m_view.selectedClipIDs) {
         Q_EMIT objectWillChange();
         m_view.selectedClipIDs = pruned;
@@ -374,14 +386,11 @@ void ClipStore::dropStaleFilters()
 {
     if (m_view.filterTag) {
         const QString &tag = *m_view.filterTag;
-        const bool carried = std::any_of(m_clips.cbegin(), m_clips.cend(), [&](const Clip &c) { return c.tags.contains(tag); });
-        if (!carried)
+        if (!carriedTags().contains(tag))
             setFilterTag(std::nullopt);
     }
     if (m_view.filterHandMarkers) {
-        const bool anyMarker = std::any_of(m_clips.cbegin(), m_clips.cend(),
-                                           [](const Clip &c) { return c.markerFlag && c.markerFlag->isMarker(); });
-        if (!anyMarker)
+        if (clipStats().markerCount == 0)
             setFilterHandMarkers(false);
     }
 }
@@ -392,9 +401,12 @@ void ClipStore::invalidateDerivedCaches()
     m_sortedAndFilteredPositionsCache.reset();
     m_clipStatsCache.reset();
     m_clipIndexCache.reset();
+    m_carriedTagsCache.reset();
     m_usedTagsCache.reset();
-    m_numberingResetCache.reset();
+    m_numberingResets->clear();
     m_exportPreviewTreeCache.reset();
+    // The name order checks its names against the clips when next read.
+    m_namesKept = false;
 }
 
 bool ClipStore::writeSessionFile(const SessionData &data, QString *errorText)

@@ -4,6 +4,8 @@
 #include "library/ClipStats.h"
 #include "library/ClipViewState.h"
 #include "library/DomainError.h"
+#include "library/GrowingCache.h"
+#include "library/NameOrder.h"
 #include "library/SessionData.h"
 #include "library/SessionPersistence.h"
 #include "library/SessionRestorer.h"
@@ -41,6 +43,7 @@ class AudioScrubEngine;
 class HandMarkerScan;
 class MarkerService;
 class MediaEngines;
+class NumberingResetIndex;
 class OrganizeRunner;
 class OrganizeService;
 class ScrubPlayerPool;
@@ -61,7 +64,10 @@ class WaveformCache;
 // its change hook unsets the derived caches, switches off filters no clip can
 // satisfy and prunes the selection, and records no undo and schedules no save:
 // the edit does that itself. Derived views are cached until their inputs
-// change; a returned reference stays valid until the next change.
+// change; a returned reference stays valid until the next change. Clips
+// appended at the end (an import's batches) leave the views that can take
+// them in one by one as they were: their next read takes in only the new
+// clips, so that a batch costs in proportion to its own clips.
 class ClipStore final : public QObject, public ClipEditor
 {
     Q_OBJECT
@@ -356,8 +362,11 @@ Q_SIGNALS:
     void exportProgressChanged(); // exportProgress or exportCurrentFile changed
 
 private:
-    // The change hook, run by setClips() after every assignment.
-    void clipsDidChange();
+    // The change hook, run after every assignment: `kept` clips from the
+    // first are those of the list before (appended to), or none.
+    void clipsDidChange(qsizetype kept = 0);
+    // The tags that clips carry, as a set.
+    const QSet<QString> &carriedTags() const;
     void dropStaleFilters();
     // An in-place action (or its inverse) applied to a copy, assigned once.
     void applyInPlace(const UndoAction &action, bool inverse);
@@ -394,17 +403,21 @@ private:
         *this, [this] { return thumbnailGenerator(); }, this);
     SessionRestorer *m_sessionRestorer = new SessionRestorer(*this, this);
 
-    // Derived caches; unset means "compute on next read".
+    // Derived caches; unset means "compute on next read". The growing ones
+    // take in appended clips at their next read.
     mutable std::optional<QList<Clip>> m_sortedAndFilteredCache;
-    mutable std::optional<QList<qsizetype>> m_sortedAndFilteredPositionsCache;
+    mutable GrowingCache<QList<qsizetype>> m_sortedAndFilteredPositionsCache;
     // Positions in name order; kept across edits that keep every name.
     const QList<qsizetype> &nameOrder() const;
-    mutable QList<qsizetype> m_nameOrder;
-    mutable QStringList m_nameOrderNames;
-    mutable std::optional<ClipStats> m_clipStatsCache;
-    mutable std::optional<QHash<QUuid, qsizetype>> m_clipIndexCache;
+    mutable NameOrder m_nameOrder;
+    // Every name the name order holds is still in its place: the clips
+    // changed only by appends since it was last read.
+    mutable bool m_namesKept = false;
+    mutable GrowingCache<ClipStats> m_clipStatsCache;
+    mutable GrowingCache<QHash<QUuid, qsizetype>> m_clipIndexCache;
+    mutable GrowingCache<QSet<QString>> m_carriedTagsCache;
     mutable std::optional<QStringList> m_usedTagsCache;
-    mutable std::optional<QList<NumberingReset>> m_numberingResetCache;
+    const std::unique_ptr<NumberingResetIndex> m_numberingResets;
     // Unset, or computed (with no tree when the shortlist is empty).
     mutable std::optional<std::optional<QList<ExportFolder>>> m_exportPreviewTreeCache;
 

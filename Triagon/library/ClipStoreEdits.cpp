@@ -239,11 +239,12 @@ void ClipStore::applyDefaultTags(const QStringList &tags)
 
 qsizetype ClipStore::visibleSelectionCount() const
 {
-    if (m_view.selectedClipIDs.isEmpty())
-        return 0;
+    // Asked after every change of the clips: the selection is looked up,
+    // not the whole list searched (a clip's id is its own in a session).
     qsizetype count = 0;
-    for (const qsizetype i : sortedAndFilteredPositions()) {
-        if (m_view.selectedClipIDs.contains(m_clips[i].id))
+    for (const QUuid &id : m_view.selectedClipIDs) {
+        const std::optional<qsizetype> index = indexOfClip(id);
+        if (index && m_view.shows(m_clips[*index]))
             ++count;
     }
     return count;

@@ -2,10 +2,12 @@
 
 #include "library/model/FinderOrder.h"
 #include "library/model/PlainTextOrder.h"
-#include "markers/MarkerDetector.h"
+#include "markers/NumberingResetIndex.h"
 #include "organize/FolderPlan.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -17,31 +19,48 @@
 // copying a single clip.
 const QList<qsizetype> &ClipStore::sortedAndFilteredPositions() const
 {
-    if (m_sortedAndFilteredPositionsCache)
-        return *m_sortedAndFilteredPositionsCache;
+    GrowingCache<QList<qsizetype>> &cache = m_sortedAndFilteredPositionsCache;
+    if (cache.value && cache.clips == m_clips.size())
+        return *cache.value;
 
     // The grid reads this after every filter, sort and clip change: the clips
     // are filtered and sorted as positions, and nothing of a clip is copied.
+    // Clips appended since the last read are sorted among themselves and
+    // merged in: a stable sort of the whole list puts them after the clips
+    // they tie with, which lie further up the list.
+    const qsizetype first = cache.value ? cache.clips : 0;
     QList<qsizetype> shown;
-    shown.reserve(m_clips.size());
-    for (qsizetype i = 0; i < m_clips.size(); ++i) {
+    shown.reserve(m_clips.size() - first);
+    for (qsizetype i = first; i < m_clips.size(); ++i) {
         if (m_view.shows(m_clips[i]))
             shown.append(i);
     }
 
+    std::function<bool(qsizetype, qsizetype)> before;
     switch (m_view.sortOrder) {
     case SortOrder::name: {
         // The clips in name order, filtered: the same as sorting the shown
         // clips stably, since ties keep the store's order in both.
+        before = [this](qsizetype a, qsizetype b) { return m_nameOrder.before(a, b); };
+        if (first > 0) {
+            // The new names' keys are all a merge needs.
+            if (m_namesKept)
+                m_nameOrder.takeIn(m_clips);
+            else
+                nameOrder();
+            std::stable_sort(shown.begin(), shown.end(), before);
+            break;
+        }
+        const QList<qsizetype> &names = nameOrder();
         QList<qsizetype> sorted;
         if (shown.size() == m_clips.size()) {
-            sorted = nameOrder();
+            sorted = names;
         } else {
             sorted.reserve(shown.size());
             std::vector<bool> isShown(size_t(m_clips.size()), false);
             for (const qsizetype i : std::as_const(shown))
                 isShown[size_t(i)] = true;
-            for (const qsizetype i : nameOrder()) {
+            for (const qsizetype i : names) {
                 if (isShown[size_t(i)])
                     sorted.append(i);
             }
@@ -49,55 +68,40 @@ const QList<qsizetype> &ClipStore::sortedAndFilteredPositions() const
         shown = std::move(sorted);
         break;
     }
-    case SortOrder::duration: {
+    case SortOrder::duration:
         // Longest first; a clip whose length is not known (not probed yet, or
         // not a number, which would break the order a sort relies on) after
         // every clip whose length is.
-        const auto length = [this](qsizetype i) {
-            const Clip &clip = m_clips[i];
-            return clip.isDurationKnown() ? clip.duration : -std::numeric_limits<double>::infinity();
+        before = [this](qsizetype a, qsizetype b) {
+            const auto length = [this](qsizetype i) {
+                const Clip &clip = m_clips[i];
+                return clip.isDurationKnown() ? clip.duration : -std::numeric_limits<double>::infinity();
+            };
+            return length(a) > length(b);
         };
-        std::stable_sort(shown.begin(), shown.end(), [&length](qsizetype a, qsizetype b) { return length(a) > length(b); });
+        std::stable_sort(shown.begin(), shown.end(), before);
         break;
-    }
     case SortOrder::rating:
-        std::stable_sort(shown.begin(), shown.end(), [this](qsizetype a, qsizetype b) { return m_clips[a].rating > m_clips[b].rating; });
+        before = [this](qsizetype a, qsizetype b) { return m_clips[a].rating > m_clips[b].rating; };
+        std::stable_sort(shown.begin(), shown.end(), before);
         break;
     }
-    m_sortedAndFilteredPositionsCache = std::move(shown);
-    return *m_sortedAndFilteredPositionsCache;
+    if (first > 0) {
+        // On a tie the clip further up the list, the one shown before, goes first.
+        QList<qsizetype> merged;
+        merged.reserve(cache.value->size() + shown.size());
+        std::merge(cache.value->cbegin(), cache.value->cend(), shown.cbegin(), shown.cend(), std::back_inserter(merged), before);
+        shown = std::move(merged);
+    }
+    cache.value = std::move(shown);
+    cache.clips = m_clips.size();
+    return *cache.value;
 }
 
 const QList<qsizetype> &ClipStore::nameOrder() const
 {
-    bool valid = m_nameOrderNames.size() == m_clips.size();
-    for (qsizetype i = 0; valid && i < m_clips.size(); ++i) {
-        const QString &was = m_nameOrderNames.at(i);
-        const QString &is = m_clips.at(i).filename;
-        // The same text buffer is the same name; a name held here keeps its
-        // buffer alive, so no other name can take its place there.
-        valid = (was.constData() == is.constData() && was.size() == is.size()) || was == is;
-    }
-    if (valid)
-        return m_nameOrder;
-
-    // Each name's collation key is made once; the sort then compares the
-    // keys of the positions, which stay where they are.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(m_clips.size()));
-    QStringList names;
-    names.reserve(m_clips.size());
-    for (const Clip &clip : m_clips) {
-        keys.push_back(FinderOrder::sortKey(clip.filename));
-        names.append(clip.filename);
-    }
-    QList<qsizetype> order(m_clips.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    m_nameOrder = std::move(order);
-    m_nameOrderNames = std::move(names);
-    return m_nameOrder;
+    m_namesKept = true;
+    return m_nameOrder.of(m_clips);
 }
 
 // The clips the grid shows: filtered (untouched, rating, tag, hand
@@ -118,14 +122,15 @@ const QList<Clip> &ClipStore::sortedAndFilteredClips() const
 
 const QHash<QUuid, qsizetype> &ClipStore::clipIndex() const
 {
-    if (!m_clipIndexCache) {
-        QHash<QUuid, qsizetype> index;
-        index.reserve(m_clips.size());
-        for (qsizetype i = 0; i < m_clips.size(); ++i)
-            index.insert(m_clips[i].id, i);
-        m_clipIndexCache = std::move(index);
+    GrowingCache<QHash<QUuid, qsizetype>> &cache = m_clipIndexCache;
+    if (!cache.value) {
+        cache.value.emplace();
+        cache.value->reserve(m_clips.size());
     }
-    return *m_clipIndexCache;
+    // In list order, so that of two clips with one id the later wins.
+    for (; cache.clips < m_clips.size(); ++cache.clips)
+        cache.value->insert(m_clips[cache.clips].id, cache.clips);
+    return *cache.value;
 }
 
 std::optional<qsizetype> ClipStore::indexOfClip(const QUuid &id) const
@@ -137,17 +142,29 @@ std::optional<qsizetype> ClipStore::indexOfClip(const QUuid &id) const
     return *it;
 }
 
+const QSet<QString> &ClipStore::carriedTags() const
+{
+    GrowingCache<QSet<QString>> &cache = m_carriedTagsCache;
+    if (!cache.value)
+        cache.value.emplace();
+    const qsizetype known = cache.value->size();
+    for (; cache.clips < m_clips.size(); ++cache.clips) {
+        for (const QString &tag : m_clips[cache.clips].tags)
+            cache.value->insert(tag);
+    }
+    // A tag no clip carried before changes the list of used tags.
+    if (cache.value->size() != known)
+        m_usedTagsCache.reset();
+    return *cache.value;
+}
+
 // The tags that clips carry: the catalog's first in catalog order, then
 // the others in plain text order.
 const QStringList &ClipStore::usedTags() const
 {
+    const QSet<QString> &carried = carriedTags();
     if (m_usedTagsCache)
         return *m_usedTagsCache;
-    QSet<QString> carried;
-    for (const Clip &clip : m_clips) {
-        for (const QString &tag : clip.tags)
-            carried.insert(tag);
-    }
     QStringList result;
     QSet<QString> inCatalog;
     for (const QString &tag : m_availableTags) {
@@ -160,7 +177,7 @@ const QStringList &ClipStore::usedTags() const
             result.append(tag);
     }
     QStringList others;
-    for (const QString &tag : std::as_const(carried)) {
+    for (const QString &tag : carried) {
         if (!inCatalog.contains(tag))
             others.append(tag);
     }
@@ -180,16 +197,24 @@ void ClipStore::clearFilters()
 
 const ClipStore::ClipStats &ClipStore::clipStats() const
 {
-    if (m_clipStatsCache)
-        return *m_clipStatsCache;
-    ClipStats stats;
-    for (const Clip &clip : m_clips) {
+    GrowingCache<ClipStats> &cache = m_clipStatsCache;
+    if (!cache.value)
+        cache.value.emplace();
+    // One pass in store order; the clips appended since the last read carry
+    // the sums on in that order, so that they come out as one pass would.
+    ClipStats &stats = *cache.value;
+    for (; cache.clips < m_clips.size(); ++cache.clips) {
+        const Clip &clip = m_clips[cache.clips];
         if (clip.rating > 0)
             ++stats.ratedCount;
         if (!clip.tags.isEmpty())
             ++stats.taggedCount;
         if (clip.width < clip.height)
             ++stats.portraitCount;
+        if (clip.isMissing)
+            ++stats.offlineCount;
+        if (clip.markerFlag && clip.markerFlag->isMarker())
+            ++stats.markerCount;
         if (isShortlisted(clip)) {
             stats.shortlistTotals.add(clip);
             stats.shortlistedDuration.add(clip);
@@ -200,15 +225,16 @@ const ClipStore::ClipStats &ClipStore::clipStats() const
         stats.totalDuration.add(clip);
     }
     stats.totalCount = int(m_clips.size());
-    m_clipStatsCache = stats;
-    return *m_clipStatsCache;
+    return stats;
 }
 
 const QList<MarkerDetector::NumberingReset> &ClipStore::numberingResets() const
 {
-    if (!m_numberingResetCache)
-        m_numberingResetCache = MarkerDetector::numberingResets(m_clips);
-    return *m_numberingResetCache;
+    // The index holds the clips before the ones appended since it was read.
+    if (m_numberingResets->size() > m_clips.size())
+        m_numberingResets->clear();
+    m_numberingResets->append(m_clips);
+    return m_numberingResets->resets();
 }
 
 // The planned folders of the shortlisted clips under folderOrganization;

@@ -35,6 +35,8 @@ struct ImportTask
     std::shared_ptr<ImportProbeRun> run;
     std::vector<bool> probed; // per batch: every file of it has been probed
     qsizetype nextBatch = 0;  // the next batch to join the session
+    bool landing = false;     // the next batch's turn is posted to the event loop
+    bool probersEnded = false;
     QList<Clip> added;
     bool finished = false;
     // Shared with the walk and the probes, which stop early once it is set.

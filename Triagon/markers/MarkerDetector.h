@@ -140,6 +140,9 @@ public:
     static bool isConsecutive(const Clip &a, const Clip &b);
     // The camera folder of a folder URL, or none.
     static std::optional<CameraFolder> cameraFolder(const QUrl &folder);
+    // The source of the clips in `folder`, whose camera folder is `camera`:
+    // the camera folders of one card form one source, any other folder its own.
+    static Source sourceOf(const QUrl &folder, const std::optional<CameraFolder> &camera);
     // The clips grouped by source, groups in order of first appearance.
     static QList<SourceGroup> clipsBySource(const QList<Clip> &clips);
 

@@ -11,7 +11,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,6 +151,5 @@ void FilterSectionView::refreshTags()
 void FilterSectionView::scanForMarkers()
 {
     // Only the marker flag counts; clips with stacked hands ("special") do not.
-    m_anyMarker = std::any_of(m_store.clips().cbegin(), m_store.clips().cend(),
-                              [](const Clip &clip) { return clip.markerFlag && clip.markerFlag->isMarker(); });
+    m_anyMarker = m_store.clipStats().markerCount > 0;
 }

@@ -88,11 +88,7 @@ ClipGridView *GridAreaView::makeGrid()
 void GridAreaView::refresh()
 {
     const QList<Clip> &clips = m_store.clips();
-    qsizetype offline = 0;
-    for (const Clip &clip : clips) {
-        if (clip.isMissing)
-            ++offline;
-    }
+    const qsizetype offline = m_store.clipStats().offlineCount;
     m_statusBar->setOfflineCount(offline);
     m_statusBar->setVisible(offline > 0);
     m_statusDivider->setVisible(offline > 0);
@@ -122,6 +118,15 @@ void GridAreaView::refresh()
     m_emptyState->setVisible(!showClips);
 
     const double progress = m_store.loadingProgress();
-    m_progress->setValue(std::isfinite(progress) ? static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 1000)) : 0);
+    const int value = std::isfinite(progress) ? static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 1000)) : 0;
+    if (value != m_progress->value()) {
+        // A progress bar paints the window at once when its value moves, for
+        // work that keeps the event loop waiting; an import's batches each
+        // return to it, and the bar is drawn with the cards they bring.
+        m_progress->setUpdatesEnabled(false);
+        m_progress->setValue(value);
+        m_progress->setUpdatesEnabled(true);
+        m_progress->update();
+    }
     m_progressRow->setVisible(m_store.isLoading());
 }

@@ -10,8 +10,6 @@
 
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 QString ToolsPanelView::numberingResetText(qsizetype count)
 {
     return QString::number(count) + (count == 1 ? QStringLiteral(" numbering reset") : QStringLiteral(" numbering resets"));
@@ -87,8 +85,7 @@ void ToolsPanelView::refresh()
     m_resets->setAccessibleName(numberingResetAccessibleName(resets));
     m_resets->setVisible(resets > 0);
 
-    const qsizetype markers = std::count_if(store.clips().cbegin(), store.clips().cend(),
-                                            [](const Clip &clip) { return clip.markerFlag && clip.markerFlag->isMarker(); });
+    const qsizetype markers = store.clipStats().markerCount;
     m_removeMarkers->setText(removeMarkersText(markers));
     m_removeMarkers->setVisible(markers > 0);
 }

@@ -1,16 +1,13 @@
 #include "media/posters/ThumbnailGenerator.h"
 
 #include "app/Loggers.h"
+#include "media/base/BackgroundThread.h"
 #include "media/base/ReadWatch.h"
 #include "media/decode/FFmpegVideoDecoder.h"
 #include "media/posters/ThumbnailGeneratorCore.h"
 
 #include <QFileInfo>
 #include <QThread>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,18 +27,6 @@ constexpr double endTolerance = 0.5;
 // eight frame threads take.
 constexpr int singleThreadFrames = 3;
 constexpr qint64 singleThreadPixels = 3LL * 1920 * 1080;
-
-// The calling thread, and the frame threads it starts from now on, get the
-// lowest priority of ordinary threads. It cannot be raised again without
-// privileges, so only threads that do nothing else are lowered.
-void lowerThisThread()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-}
 
 int wantedThreads(int frames, const FFmpegFormat &format)
 {
@@ -74,7 +59,7 @@ QImage ThumbnailGenerator::decodePoster(const QString &path, double seconds, QSi
 QImage ThumbnailGenerator::Core::decodeFromPool(const Job &job, bool *holdsSlot, bool *requeued)
 {
     if (job.background)
-        lowerThisThread();
+        BackgroundThread::lowerPriority(19);
     QString error;
     FFmpegFormat format = openAsset(job.path, holdsSlot, &error);
     if (!format.isOpen() || !format.videoStream()) {
