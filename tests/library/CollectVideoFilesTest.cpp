@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 #include "library/CollectVideoFiles.h"
+#include "support/RawNamedFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,9 +115,9 @@ TEST(CollectVideoFiles, CancelledWalkReturnsNothing)
 
 TEST(CollectVideoFiles, NamesThatAreNotUtf8AreLeftOutAndCounted)
 {
-    QTemporaryDir dir;
+    RawNamedFolder dir;
     const QString root = dir.path();
-    const QByteArray raw = QFile::encodeName(root);
+    const QByteArray raw = dir.bytes();
     const auto touchRaw = [](const QByteArray &path) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);

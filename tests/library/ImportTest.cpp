@@ -2,6 +2,7 @@
 #include "media/posters/ThumbnailGenerator.h"
 #include "support/DefaultLocale.h"
 #include "support/ImportTakes.h"
+#include "support/RawNamedFolder.h"
 #include "support/StoreWithEngines.h"
 #include "support/TestMedia.h"
 
@@ -372,10 +373,10 @@ TEST(Import, FilesWhoseNamesAreNotUtf8AreSkippedWithALogLineAndCounted)
 {
     StoreTest::LogCapture log;
     const auto count = [&](const QString &line) { return log.messagesOf(QtWarningMsg).count(line); };
-    QTemporaryDir alone;
-    QTemporaryDir twins;
-    const QByteArray aloneDir = QFile::encodeName(alone.path());
-    const QByteArray twinsDir = QFile::encodeName(twins.path());
+    RawNamedFolder alone;
+    RawNamedFolder twins;
+    const QByteArray aloneDir = alone.bytes();
+    const QByteArray twinsDir = twins.bytes();
     // Latin-1 bytes, as a camera or an old archive may leave them; beside one
     // of them, the name its text would stand for exists too.
     ASSERT_GT(copyUnderRawName(QStringLiteral("clip.mkv"), aloneDir + "/Caf\xE9.mkv"), 0);
