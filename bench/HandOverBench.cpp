@@ -145,13 +145,10 @@ int run(const QStringList &arguments)
     settle(500);
     StoreIntake &intake = app.window->contentView()->intake();
 
-    // Until every clip is in: a launch's items are sorted and asked about
-    // before their import starts, and the store does not count as loading
-    // between the two.
-    const auto landed = [&store](qsizetype count) {
-        return [&store, count] { return store.clips().size() == count && !store.isLoading(); };
-    };
-    const Stretches first = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(sessionFolder)}, {}); }, landed(sessionCount));
+    // Until loading ends: the store loads from the moment a launch's items
+    // are taken until the last of their imports ends.
+    const auto loaded = [&store] { return !store.isLoading(); };
+    const Stretches first = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(sessionFolder)}, {}); }, loaded);
     if (store.clips().size() != sessionCount) {
         std::fprintf(stderr, "handover: the session holds %lld clips\n", static_cast<long long>(store.clips().size()));
         return 1;
@@ -166,8 +163,7 @@ int run(const QStringList &arguments)
     scroll->setValue(scroll->maximum() / 2);
     settle(3000);
 
-    const Stretches handOver = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(handedFolder)}, {}); },
-                                       landed(sessionCount + handedCount));
+    const Stretches handOver = measure([&] { intake.importLaunchedItems({QUrl::fromLocalFile(handedFolder)}, {}); }, loaded);
     if (store.clips().size() != sessionCount + handedCount) {
         std::fprintf(stderr, "handover: the session holds %lld clips\n", static_cast<long long>(store.clips().size()));
         return 1;

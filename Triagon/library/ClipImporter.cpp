@@ -133,17 +133,33 @@ std::shared_ptr<ImportTask> ClipImporter::newTask()
 
 void ClipImporter::sortItems(const QList<QUrl> &items, QObject *receiver, std::function<void(const SortedItems &)> done)
 {
+    sortItems(items, receiver, {}, [done = std::move(done)](const SortedItems &sorted, const QStringList &) {
+        if (done)
+            done(sorted);
+    });
+}
+
+void ClipImporter::sortItems(const QList<QUrl> &items, QObject *receiver, ItemQuestion ask,
+                             std::function<void(const SortedItems &, const QStringList &)> done)
+{
     auto task = newTask();
     task->unsorted = items;
-    runConcurrentGroup<SortedItems>(
-        m_walkPool.get(), this, m_link, 1, [items](qsizetype) { return ChosenItems::sort(items); },
+    using Answered = std::pair<SortedItems, QStringList>;
+    runConcurrentGroup<Answered>(
+        m_walkPool.get(), this, m_link, 1,
+        [items, ask = std::move(ask)](qsizetype) {
+            Answered answered{ChosenItems::sort(items), {}};
+            if (ask)
+                answered.second = ask(answered.first);
+            return answered;
+        },
         [this, task, receiver = QPointer<QObject>(receiver), hasReceiver = receiver != nullptr,
-         done = std::move(done)](std::vector<SortedItems> sorted) {
+         done = std::move(done)](std::vector<Answered> answered) {
             if (task->finished)
                 return;
             // The imports it starts keep the store loading after this one ends.
             if (!isOutdated(*task) && (!hasReceiver || receiver) && done)
-                done(sorted.front());
+                done(answered.front().first, answered.front().second);
             finish(task);
         });
 }

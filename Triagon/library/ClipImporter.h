@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QSize>
+#include <QStringList>
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
@@ -86,6 +87,15 @@ public:
     // by then. Counts as an import meanwhile: the store is loading and the
     // items belong to unfinishedImport().
     void sortItems(const QList<QUrl> &items, QObject *receiver, std::function<void(const SortedItems &)> done);
+    // What a caller needs to know of the sorted items before it imports them
+    // (why a file would not open, say): asks their disk, off the GUI thread.
+    using ItemQuestion = std::function<QStringList(const SortedItems &)>;
+    // As above, and `ask` runs right after the sort on the same thread; its
+    // answers reach `done` with the sorted items. The store stays loading,
+    // and the items in unfinishedImport(), until `done` has returned, so that
+    // the imports it starts follow on without a gap.
+    void sortItems(const QList<QUrl> &items, QObject *receiver, ItemQuestion ask,
+                   std::function<void(const SortedItems &, const QStringList &)> done);
 
     // What the running imports have not added to the session yet, in the
     // order they were asked for: items not sorted or folders not walked yet

@@ -4,15 +4,8 @@
 #include "library/ClipImporter.h"
 #include "library/ClipStore.h"
 #include "library/model/VideoExtensions.h"
-#include "media/base/PoolWork.h"
 #include "window/ImportPanel.h"
 #include "window/NotOpenedItems.h"
-
-#include <QFutureWatcher>
-#include <QThreadPool>
-
-#include <memory>
-#include <mutex>
 
 StoreIntake::StoreIntake(ClipStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
@@ -73,46 +66,25 @@ void StoreIntake::importChosenItems(const QList<QUrl> &items, std::function<void
 
 void StoreIntake::importLaunchedItems(const QList<QUrl> &items, std::function<void(const QList<NotOpenedItem> &)> notOpened)
 {
-    // The sort keeps the items in the session while their disk is asked.
-    m_store.importer()->sortItems(items, this, [this, notOpened = std::move(notOpened)](const ClipImporter::SortedItems &sorted) {
-        QStringList files;
-        for (const auto &[url, isFolder] : sorted) {
-            if (!isFolder)
-                files.append(url.toLocalFile());
-        }
-        // Why a file is not opened (it names nothing, or is no video file)
-        // asks its disk again: just answered, it answers at once as a rule,
-        // but it is never asked on the window's thread.
-        struct Reasons
-        {
-            std::mutex mutex;
-            QStringList found;
-        };
-        auto reasons = std::make_shared<Reasons>();
-        auto *watcher = new QFutureWatcher<void>(this);
-        const QUuid generation = m_store.sessionGeneration();
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sorted, generation, notOpened, reasons] {
-            watcher->deleteLater();
-            // A session replaced meanwhile takes none of them, as the sort's would not.
-            if (generation != m_store.sessionGeneration())
-                return;
-            QStringList found;
-            {
-                const std::lock_guard lock(reasons->mutex);
-                found = std::move(reasons->found);
+    // Why a file is not opened (it names nothing, or is no video file) asks
+    // its disk again, right after the sort and off the window's thread as
+    // the sort is: just answered, it answers at once as a rule. The items
+    // stay in the session, and the store loading, until their imports run.
+    m_store.importer()->sortItems(
+        items, this,
+        [](const ClipImporter::SortedItems &sorted) {
+            QStringList reasons;
+            for (const auto &[url, isFolder] : sorted) {
+                if (!isFolder)
+                    reasons.append(NotOpenedItems::reason(url.toLocalFile()));
             }
-            const QList<NotOpenedItem> skipped = importSortedLaunchItems(sorted, found);
+            return reasons;
+        },
+        [this, notOpened = std::move(notOpened)](const ClipImporter::SortedItems &sorted, const QStringList &fileReasons) {
+            const QList<NotOpenedItem> skipped = importSortedLaunchItems(sorted, fileReasons);
             if (!skipped.isEmpty() && notOpened)
                 notOpened(skipped);
         });
-        watcher->setFuture(PoolWork::run(*QThreadPool::globalInstance(), [files, reasons] {
-            QStringList found;
-            for (const QString &file : files)
-                found.append(NotOpenedItems::reason(file));
-            const std::lock_guard lock(reasons->mutex);
-            reasons->found = std::move(found);
-        }));
-    });
 }
 
 QList<NotOpenedItem> StoreIntake::importSortedLaunchItems(const QList<std::pair<QUrl, bool>> &sorted, const QStringList &fileReasons)

@@ -35,6 +35,7 @@ public:
     // sorted as dropped items are; then what is no folder is asked about,
     // off the window's thread too, and a file that names nothing or is no
     // video file is handed to `notOpened` (with why) instead of the store.
+    // The store is loading from the call until the last of their imports ends.
     // A path whose disk did not answer the launch in time ends here too,
     // once it does.
     void importLaunchedItems(const QList<QUrl> &items, std::function<void(const QList<NotOpenedItem> &)> notOpened);

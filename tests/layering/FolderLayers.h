@@ -53,8 +53,8 @@ inline const QList<FolderRule> &folderLayers()
         {"settings/ui", {"app", "app/widgets", "library/model", "settings"}},
         {"AppUpdates", {"app", "app/widgets"}},
         {"window",
-         {"AppUpdates", "app", "app/widgets", "audiotriage/ui", "grid", "library", "library/model", "markers", "markers/ui", "media/base",
-          "organize/ui", "settings", "settings/ui"}},
+         {"AppUpdates", "app", "app/widgets", "audiotriage/ui", "grid", "library", "library/model", "markers", "markers/ui", "organize/ui",
+          "settings", "settings/ui"}},
         // The application composes everything.
         {"app/ui", {"AppUpdates", "app", "app/widgets", "library", "media", "media/base", "settings", "settings/ui", "window"}},
     };

@@ -1,8 +1,12 @@
+#include "WindowTestSupport.h"
+
+#include "grid/ClipGridView.h"
 #include "library/ClipStore.h"
 #include "support/ImportTakes.h"
 #include "support/StoreWithEngines.h"
 #include "support/TestMedia.h"
 #include "window/ImportPanel.h"
+#include "window/NotOpenedItems.h"
 #include "window/StoreIntake.h"
 
 #include <QFile>
@@ -57,4 +61,51 @@ TEST(Import, OpenPanelStartsOneImportPerFolderAndVideoFile)
     EXPECT_EQ(store.sourceFolderURL(), QUrl::fromLocalFile(second.path()));
     EXPECT_EQ(store.clips().size(), 4);
     EXPECT_EQ(store.undoStack().size(), 3);
+}
+
+TEST(Import, HandedOverItemsKeepTheStoreLoadingWithoutABreakUntilTheirLastClipIsIn)
+{
+    // A window showing a session at its top, nothing selected.
+    QTemporaryDir footage;
+    TestWindow w;
+    QList<Clip> clips;
+    for (const QString &path : makeTakes(footage.filePath(QStringLiteral("session")), 3))
+        clips << makeClip(path);
+    w.store.setClips(clips);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.area().grid() && w.area().grid()->isVisible(); }));
+    w.store.setSelectedClipIDs({});
+
+    // A launch hands over a folder of two batches, a file that is no video
+    // and a path that names nothing.
+    const QString handed = footage.filePath(QStringLiteral("handed"));
+    makeTakes(handed, 20);
+    const QString notes = footage.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(touchFile(notes));
+    const QString gone = footage.filePath(QStringLiteral("gone.mkv"));
+    const qsizetype total = clips.size() + 20;
+
+    QList<bool> loading{w.store.isLoading()};
+    qsizetype clipsWhenLoadingEnded = -1, clipsWhenSelected = -1;
+    QObject::connect(&w.store, &ClipStore::loadingChanged, [&] {
+        if (loading.last() == w.store.isLoading())
+            return;
+        loading.append(w.store.isLoading());
+        if (!w.store.isLoading())
+            clipsWhenLoadingEnded = w.store.clips().size();
+    });
+    QObject::connect(&w.store, &ClipStore::selectionChanged, [&] {
+        if (clipsWhenSelected < 0 && !w.store.selectedClipIDs().isEmpty())
+            clipsWhenSelected = w.store.clips().size();
+    });
+    QList<NotOpenedItem> notOpened;
+    w.view->intake().importLaunchedItems({QUrl::fromLocalFile(handed), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(gone)},
+                                         [&](const QList<NotOpenedItem> &items) { notOpened += items; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.store.clips().size() == total && !w.store.isLoading(); }, 60000));
+
+    EXPECT_EQ(loading, (QList<bool>{false, true, false}));
+    EXPECT_EQ(clipsWhenLoadingEnded, total);
+    // The grid's first-clip selection comes when the hand-over ends, not as it starts.
+    EXPECT_EQ(clipsWhenSelected, total);
+    // Named with why, as before the imports ran.
+    EXPECT_EQ(notOpened, (QList<NotOpenedItem>{{notes, NotOpenedItems::notAVideoFile()}, {gone, NotOpenedItems::noSuchItem()}}));
 }
