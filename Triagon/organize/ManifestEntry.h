@@ -31,7 +31,7 @@ struct ManifestEntry
     qint64 rating = 0;
     QStringList tags;
     std::optional<MarkerFlag> markerFlag;
-    double duration = 0; // 0 while the clip's length is not known
+    double duration = 0;
     std::optional<QString> resolution;
     double frameRate = 0;
     QString codec;

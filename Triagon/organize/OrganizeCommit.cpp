@@ -291,7 +291,7 @@ ManifestEntry entryFor(const Clip &clip, const QString &folder, const QString &d
     entry.rating = clip.rating;
     entry.tags = clip.tags;
     entry.markerFlag = clip.markerFlag;
-    entry.duration = clip.isDurationKnown() ? clip.duration : 0;
+    entry.duration = clip.duration;
     if (clip.width >= 1 && clip.height >= 1)
         entry.resolution = QString::number(clip.width) + QLatin1Char('x') + QString::number(clip.height);
     entry.frameRate = clip.frameRate;

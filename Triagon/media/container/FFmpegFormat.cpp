@@ -129,22 +129,20 @@ bool FFmpegFormat::openMemory(const QByteArray &bytes, QString *error)
 bool FFmpegFormat::openAs(Opening opening, const QString &path, const QByteArray &bytes, QString *error)
 {
     m_opening = opening;
-    if (opening == Opening::Memory || opening == Opening::MemoryHeader)
-        return openBytes(bytes, error) && finishOpening(opening == Opening::Memory, error);
-    // An opening may read the header again in a copy of its own (the first
-    // packets, the length): once from the file.
-    const ReadMemory::Bind remember(path);
     switch (opening) {
     case Opening::Memory:
     case Opening::MemoryHeader:
-        break;
+        return openBytes(bytes, error) && finishOpening(opening == Opening::Memory, error);
     case Opening::Streams:
     case Opening::Header:
-        return openFile(path, error) && finishOpening(opening == Opening::Streams, error);
     case Opening::Decoding:
-        return openFile(path, error) && finishOpeningForDecoding(error);
+        break;
     }
-    return false;
+    // An opening may read the header again in a copy of its own (the first
+    // packets, the length): once from the file.
+    const ReadMemory::Bind remember(path);
+    return openFile(path, error)
+           && (opening == Opening::Decoding ? finishOpeningForDecoding(error) : finishOpening(opening == Opening::Streams, error));
 }
 
 bool FFmpegFormat::reopen(QString *error)
