@@ -17,4 +17,6 @@ struct ClipStats
     int totalCount = 0;
     int offlineCount = 0; // the file is missing
     int markerCount = 0;  // flagged as a hand marker (stacked hands do not count)
+
+    friend bool operator==(const ClipStats &, const ClipStats &) = default;
 };

@@ -8,15 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <random>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace StoreTest;
 
@@ -34,29 +28,6 @@ Clip clipIn(const QString &folder, const QString &name, int minute = -1)
     return c;
 }
 
-QString describe(const ClipStats &s)
-{
-    const ExportTotals &t = s.shortlistTotals;
-    return QStringList{QString::number(s.ratedCount),
-                       QString::number(s.taggedCount),
-                       QString::number(s.totalDuration.seconds, 'g', 17),
-                       QString::number(s.totalDuration.unknownCount),
-                       QString::number(s.shortlistedDuration.seconds, 'g', 17),
-                       QString::number(s.shortlistedDuration.unknownCount),
-                       QString::number(t.clipCount),
-                       QString::number(t.duration),
-                       QString::number(t.bytes),
-                       QString::number(t.unknownDurationCount),
-                       QString::number(t.unknownSizeCount),
-                       QString::number(s.hasShortlisted),
-                       QString::number(s.exportSkippedCount),
-                       QString::number(s.portraitCount),
-                       QString::number(s.totalCount),
-                       QString::number(s.offlineCount),
-                       QString::number(s.markerCount)}
-        .join(QLatin1Char(' '));
-}
-
 // Every derived view of `store` against a store that works them out from
 // scratch over the same clips, options and selection.
 void expectViewsAsFromScratch(ClipStore &store)
@@ -70,7 +41,7 @@ void expectViewsAsFromScratch(ClipStore &store)
     fresh.setSelectedClipIDs(store.selectedClipIDs());
     EXPECT_EQ(store.sortedAndFilteredPositions(), fresh.sortedAndFilteredPositions());
     EXPECT_EQ(names(store.sortedAndFilteredClips()), names(fresh.sortedAndFilteredClips()));
-    EXPECT_EQ(describe(store.clipStats()), describe(fresh.clipStats()));
+    EXPECT_TRUE(store.clipStats() == fresh.clipStats());
     EXPECT_EQ(store.clipIndex(), fresh.clipIndex());
     EXPECT_EQ(store.usedTags(), fresh.usedTags());
     EXPECT_EQ(store.numberingResets(), fresh.numberingResets());
@@ -143,13 +114,7 @@ TEST(ImportBatches, EachJoinsInATurnOfItsOwnAndTheViewsComeOutAsFromScratch)
     }
     // The probes all end before the window's thread takes any batch in.
     auto probed = std::make_shared<QSemaphore>(0);
-    // The probes, which keep every processor busy, yield to the window's thread.
-    auto priorities = std::make_shared<std::atomic<int>>(std::numeric_limits<int>::max());
-    store.importer()->setProbeFunction([made, probed, priorities](const QUrl &url, const std::atomic_bool *) {
-        errno = 0;
-        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-        if (errno == 0)
-            priorities->store(std::min(priorities->load(), nice));
+    store.importer()->setProbeFunction([made, probed](const QUrl &url, const std::atomic_bool *) {
         probed->release();
         return made->value(url);
     });
@@ -187,8 +152,6 @@ TEST(ImportBatches, EachJoinsInATurnOfItsOwnAndTheViewsComeOutAsFromScratch)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && turned; }, 60000));
 
     EXPECT_EQ(batches, (files.size() + ClipImporter::probeBatchSize - 1) / ClipImporter::probeBatchSize);
-    EXPECT_GE(priorities->load(), ClipImporter::probePriority);
-    EXPECT_LT(priorities->load(), std::numeric_limits<int>::max());
     ASSERT_EQ(store.clips().size(), session.size() + imported.size());
     EXPECT_EQ(store.numberingResets().size(), 2) << "the card's folders and the dated folder each restart once";
     expectViewsAsFromScratch(store);

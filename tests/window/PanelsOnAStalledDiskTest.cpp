@@ -146,61 +146,36 @@ TEST(PanelsOnAStalledDisk, TypingAPathOnItNeverWaitsOnTheWindowsThread)
         EXPECT_TRUE(DetachedThreads::waitUntilNone(guardMs));
     });
 
-    // The open panel: the name is typed, completed and checked while the
-    // disk stalls; Return waits for it with the panel open.
-    FileAndFolderDialog dialog;
-    QLineEdit *edit = showAddPanel(dialog, root.path());
-    ASSERT_NE(edit, nullptr);
-    QPushButton *add = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
-    disk.stall();
-    QTest::keyClicks(edit, day + QStringLiteral("/A001.mov"));
-    EXPECT_EQ(edit->text(), day + QStringLiteral("/A001.mov"));
-    EXPECT_FALSE(add->isEnabled());
-    disk.resume();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return add->isEnabled(); }, guardMs));
-    disk.stall();
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_TRUE(dialog.isCheckingChoice());
-    EXPECT_TRUE(dialog.isVisible());
-    disk.resume();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, guardMs));
-    EXPECT_EQ(dialog.chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(day + QStringLiteral("/A001.mov"))});
-
-    // Locate…'s panel, for a file, and the organize destination's panel,
-    // for a folder: typed while the disk stalls, the panel's confirm button
-    // waits for its answer, and so does Return. Each starts off the disk,
-    // so that only the typed name asks it.
+    // Each panel starts off the disk, so that only the typed name asks it:
+    // typed while the disk stalls, every letter shows and the confirm button
+    // waits for the disk's answer; Return waits for it with the panel open.
     const auto typedAndChosen = [&](const QString &typed, const std::function<std::optional<QUrl>()> &runPanel) {
+        SCOPED_TRACE(typed.toStdString());
         disk.stall();
-        QString shown;
-        bool confirmWaited = false;
-        bool confirmAnswered = false;
-        bool returnWaited = false;
         oncePanelRuns([&](QFileDialog &panel) {
             auto *name = panel.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            auto *buttons = panel.findChild<QDialogButtonBox *>();
+            QPushButton *confirm = panel.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
             ASSERT_NE(name, nullptr);
-            ASSERT_NE(buttons, nullptr);
-            QPushButton *confirm = buttons->button(QDialogButtonBox::Open);
-            ASSERT_NE(confirm, nullptr);
             name->setFocus();
             QTest::keyClicks(name, typed);
-            shown = name->text();
-            confirmWaited = !confirm->isEnabled();
+            EXPECT_EQ(name->text(), typed);
+            EXPECT_FALSE(confirm->isEnabled());
             disk.resume();
-            confirmAnswered = QTest::qWaitFor([&] { return confirm->isEnabled(); }, guardMs);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }, guardMs));
             disk.stall();
             QTest::keyClick(name, Qt::Key_Return);
-            returnWaited = panel.isVisible();
+            EXPECT_TRUE(panel.isVisible());
             disk.resume();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, guardMs));
         });
-        EXPECT_EQ(runPanel(), std::optional<QUrl>(QUrl::fromLocalFile(typed))) << typed.toStdString();
-        EXPECT_EQ(shown, typed);
-        EXPECT_TRUE(confirmWaited) << typed.toStdString();
-        EXPECT_TRUE(confirmAnswered) << typed.toStdString();
-        EXPECT_TRUE(returnWaited) << typed.toStdString();
+        EXPECT_EQ(runPanel(), std::optional<QUrl>(QUrl::fromLocalFile(typed)));
     };
+    // The open panel and Locate…'s panel choose a file, the organize
+    // destination's panel a folder.
+    typedAndChosen(day + QStringLiteral("/A001.mov"), [&]() -> std::optional<QUrl> {
+        const auto outcome = FileAndFolderDialog::run(nullptr, {.startFolder = root.path()});
+        return outcome && outcome->chosen.size() == 1 ? std::optional<QUrl>(outcome->chosen.first()) : std::nullopt;
+    });
     typedAndChosen(day + QStringLiteral("/A002.mov"), [&] {
         return MissingMediaView::runFilePanel(nullptr, MissingMediaView::locateMessage(QStringLiteral("A002.mov")),
                                               QUrl::fromLocalFile(root.filePath(QStringLiteral("A002.mov"))));

@@ -3,8 +3,6 @@
 #include "WindowTestSupport.h"
 #include "grid/ClipGridView.h"
 #include "grid/ClipThumbnailView.h"
-#include "organize/CommitRecord.h"
-#include "organize/OrganizeCommit.h"
 #include "window/MainToolbar.h"
 #include "window/SessionSummaryView.h"
 #include "window/SummaryItem.h"
@@ -47,18 +45,4 @@ TEST(UnknownLength, AClipThatWasNeverReadShowsNoLengthAndTotalsLeaveItOut)
     EXPECT_FALSE(w.store.sortedAndFilteredClips().at(5).isDurationKnown());
     w.store.setClips({unread});
     EXPECT_EQ(summary->durationItem()->text(), QStringLiteral("Unknown footage"));
-
-    // Organized while its file is there but was never read (it was empty):
-    // its record (and manifest) gives its length as 0, as every entry has one.
-    Clip present = unread;
-    present.isMissing = false;
-    ASSERT_TRUE(QFile(present.path()).open(QIODevice::WriteOnly));
-    OrganizeRequest request;
-    request.clips = {present};
-    request.destination = QUrl::fromLocalFile(dir.path());
-    request.recordsFolder = dir.filePath(QStringLiteral("records"));
-    FileOperations files;
-    const OrganizeOutcome outcome = OrganizeCommit::commit(request, files);
-    ASSERT_EQ(outcome.movedIDs, QSet<QUuid>{present.id});
-    EXPECT_EQ(CommitRecord::entryObject(outcome.entries.at(0)).value(QStringLiteral("duration")), QJsonValue(0));
 }

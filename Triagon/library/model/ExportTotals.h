@@ -15,6 +15,8 @@ struct ExportTotals
     int unknownDurationCount = 0;
     int unknownSizeCount = 0;
 
+    friend bool operator==(const ExportTotals &, const ExportTotals &) = default;
+
     // "12 min 7 sec", "2 hr 2 min" (whole seconds rounded half away from
     // zero), "Unknown" when no clip's duration is known, "≥ " before a total
     // that leaves clips out.

@@ -14,6 +14,8 @@ struct FootageTotal
     int clipCount = 0;
     int unknownCount = 0;
 
+    friend bool operator==(const FootageTotal &, const FootageTotal &) = default;
+
     void add(const Clip &clip);
     // formatTotalDuration of the known seconds: "≥ " before it when it leaves
     // clips out, "Unknown" when no clip's length is known.
