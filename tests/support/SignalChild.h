@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 
 #include <cerrno>
@@ -18,4 +19,23 @@ inline int signalChild(const QProcess &child, int signal)
         return -1;
     }
     return ::kill(pid, signal);
+}
+
+// Whether a running child has its own handler for `signal` (the kernel's
+// SigCgt mask): a program that is up and listening may not have installed
+// its handlers yet, and a signal sent before that ends it by the default
+// action, with nothing saved or given up.
+inline bool catchesSignal(const QProcess &child, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(child.processId()));
+    if (child.processId() <= 0 || !status.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask >> (signal - 1) & 1U) != 0;
+        }
+    }
+    return false;
 }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 
 #include <pwd.h>
 #include <sys/mount.h>
@@ -73,6 +74,13 @@ protected:
     void TearDown() override
     {
         for (const auto &process : launches) {
+            // What a failed launch said last, and whether it still ran, tells
+            // a hang from a crash.
+            if (HasFailure()) {
+                std::cerr << "launch " << process->processId() << (process->state() == QProcess::Running ? " running" : " ended")
+                          << ", exit " << process->exitCode() << ", its standard error left:\n"
+                          << process->readAllStandardError().toStdString() << '\n';
+            }
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(waitMs);
@@ -423,7 +431,8 @@ TEST_F(SecondLaunch, QuittingWithAReadTheDiskHoldsLetsTheNextLaunchStartAtOnce)
 
     QProcess *first = launch();
     ASSERT_TRUE(waitUntilUp(first));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waitsOnDisk(first->processId()); }, waitMs)) << "no read reached the disk";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitsOnDisk(first->processId()) && catchesSignal(*first, SIGTERM); }, waitMs))
+        << "no read reached the disk";
     signalChild(*first, SIGTERM);
     // Saved and given up, whatever the read.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(lockPath()); }, waitMs));
