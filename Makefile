@@ -40,6 +40,10 @@ bench: build
 # `make sanitize-core` does the same for the tests without windows (the
 # parsers, the store, the media layer and the engines): the part CI runs.
 SANITIZE_DIR ?= build-sanitize
+# The sanitizers' reports need the lines of each frame, not the variables:
+# line tables alone cost less to build.
+SANITIZER_BUILD_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 SANITIZE_CORE_TESTS = test_model test_library test_app test_media test_media_picture test_media_container test_media_decode test_media_sound test_media_playback test_media_posters test_organize test_markers test_audiotriage test_settings test_appupdates
 SANITIZE_ENV = QT_QPA_PLATFORM=offscreen \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
@@ -47,7 +51,7 @@ SANITIZE_ENV = QT_QPA_PLATFORM=offscreen \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 sanitize-configure: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIAGON_SANITIZE=ON -DTRIAGON_WERROR=ON -DTRIAGON_BUILD_BENCH=OFF
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja $(SANITIZER_BUILD_FLAGS) -DTRIAGON_SANITIZE=ON -DTRIAGON_WERROR=ON -DTRIAGON_BUILD_BENCH=OFF
 
 sanitize: sanitize-configure
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
@@ -81,7 +85,7 @@ TSAN_SKIP = WhenTheGuiThreadIsStuck
 # Configured once; ninja configures again by itself when CMakeLists.txt
 # changes. The compiler cache only if there is one: nothing requires it.
 $(TSAN_DIR)/CMakeCache.txt:
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIAGON_TSAN=ON -DTRIAGON_WERROR=ON -DTRIAGON_BUILD_BENCH=OFF \
+	cmake -S . -B $(TSAN_DIR) -G Ninja $(SANITIZER_BUILD_FLAGS) -DTRIAGON_TSAN=ON -DTRIAGON_WERROR=ON -DTRIAGON_BUILD_BENCH=OFF \
 		$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 tsan-configure: deps $(TSAN_DIR)/CMakeCache.txt
