@@ -126,15 +126,8 @@ TEST(GridScrollEnd, AtEveryScrollPositionTheBackToTopButtonLeavesTheCardsControl
         EXPECT_GT(bar->maximum(), 0);
         EXPECT_EQ(covered, 0);
     }
-    GridFixture f(manyClips(2), {}, QSize(1000, 600));
-    EXPECT_EQ(f.grid->backToTopButton()->geometry().bottomRight(), f.grid->viewport()->rect().bottomRight() - QPoint(16, 16));
-}
-
-// "Top" is always there, whatever the scroll position: over three cards with
-// nothing to scroll, in its corner; on cards too small to hold it, in the
-// strip kept below them.
-TEST(GridScrollEnd, TopIsShownOverThreeCardsWithNothingToScroll)
-{
+    // With nothing to scroll "Top" is there too: over the cards, in its
+    // corner; on cards too small to hold it, in the strip kept below them.
     GridFixture f(manyClips(3), {}, QSize(1000, 600));
     ASSERT_EQ(f.grid->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(f.grid->backToTopButton()->isVisible());

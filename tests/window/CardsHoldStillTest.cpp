@@ -89,9 +89,26 @@ struct ScrolledSession
 
 } // namespace
 
-TEST(CardsHoldStill, TheWorkingCardKeepsItsPlaceWhileAnImportLandsAbove)
+TEST(CardsHoldStill, TheWorkingCardKeepsItsPlaceWhileAnImportLandsAboveAndTheSelectionBarComesAndGoes)
 {
     ScrolledSession s;
+    // The bar that counts the selection, coming and going, moves no card: a
+    // click near the top of a card selects it and the bar appears, and the
+    // same spot still lies on that card: a Ctrl+click there toggles it off.
+    ASSERT_FALSE(s.w.area().selectionBar()->isVisible());
+    const QRect firstPlace = s.place(s.id(middle));
+    const QUuid below = s.id(middle + 3);
+    const QRect belowPlace = s.place(below);
+    const QPoint nearTop = belowPlace.topLeft() + QPoint(belowPlace.width() / 2, 20);
+    for (const bool selecting : {true, false}) {
+        s.pointAt(nearTop, true, selecting ? Qt::NoModifier : Qt::ControlModifier);
+        EXPECT_EQ(s.w.store.selectedClipIDs(), selecting ? QSet<QUuid>{below} : QSet<QUuid>{});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s.w.area().selectionBar()->isVisible(), selecting);
+        EXPECT_EQ(s.place(below), belowPlace);
+        EXPECT_EQ(s.place(s.id(middle)), firstPlace);
+    }
+
     // Three batches of 16, a whole number of rows, each time: nothing
     // selected and the pointer on the sidebar, the first card in view stays.
     ASSERT_TRUE(s.w.store.selectedClipIDs().isEmpty());
@@ -138,25 +155,4 @@ TEST(CardsHoldStill, LoadingThatEndsInAScrolledGridSelectsTheFirstCardInView)
     s.grid->verticalScrollBar()->setValue(0);
     s.import(QStringLiteral("z_"), 3);
     EXPECT_EQ(s.w.store.selectedClipIDs(), QSet<QUuid>{s.w.store.sortedAndFilteredClips().first().id});
-}
-
-TEST(CardsHoldStill, TheSelectionBarComingAndGoingMovesNoCard)
-{
-    ScrolledSession s;
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(s.w.area().selectionBar()->isVisible());
-    const QRect firstPlace = s.place(s.id(middle));
-    const QUuid below = s.id(middle + 3);
-    const QRect belowPlace = s.place(below);
-    // A click near the top of a card selects it; the bar appears, and the
-    // same spot still lies on that card: a Ctrl+click there toggles it off.
-    const QPoint nearTop = belowPlace.topLeft() + QPoint(belowPlace.width() / 2, 20);
-    for (const bool selecting : {true, false}) {
-        s.pointAt(nearTop, true, selecting ? Qt::NoModifier : Qt::ControlModifier);
-        EXPECT_EQ(s.w.store.selectedClipIDs(), selecting ? QSet<QUuid>{below} : QSet<QUuid>{});
-        QCoreApplication::processEvents();
-        ASSERT_EQ(s.w.area().selectionBar()->isVisible(), selecting);
-        EXPECT_EQ(s.place(below), belowPlace);
-        EXPECT_EQ(s.place(s.id(middle)), firstPlace);
-    }
 }

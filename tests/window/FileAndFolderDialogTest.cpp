@@ -34,6 +34,17 @@ void waitForAnswer(FileAndFolderDialog &dialog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isCheckingChoice(); }, 30000));
 }
 
+// Clicks the confirm button once the disks answered that what it names is
+// there, and waits for the choice.
+void clickConfirm(FileAndFolderDialog &dialog)
+{
+    QPushButton *button = confirmButton(dialog);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 30000));
+    QTest::mouseClick(button, Qt::LeftButton);
+    waitForAnswer(dialog);
+}
+
 } // namespace
 
 // The trap of QFileDialog: in its files mode a selected folder is entered
@@ -109,11 +120,7 @@ TEST(FileAndFolderDialog, ASingleFolderIsChosenNotEntered)
     // A folder panel with nothing named chooses the folder it shows.
     FileAndFolderDialog folders(nullptr, FileAndFolderDialog::Chooses::oneFolder);
     ASSERT_NE(showAddPanel(folders, root.filePath(QStringLiteral("Card A"))), nullptr);
-    QPushButton *select = confirmButton(folders);
-    ASSERT_NE(select, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return select->isEnabled(); }, 30000));
-    QTest::mouseClick(select, Qt::LeftButton);
-    waitForAnswer(folders);
+    clickConfirm(folders);
     EXPECT_EQ(folders.result(), QDialog::Accepted);
     EXPECT_EQ(folders.chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("Card A")))});
 }
@@ -196,11 +203,7 @@ TEST(FileAndFolderDialog, EnterOnATypedFolderOpensItAndOnlyAddChoosesIt)
 
     // "Add" chooses the typed folder.
     edit->setText(QStringLiteral("Card A"));
-    QPushButton *button = confirmButton(dialog);
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 30000));
-    QTest::mouseClick(button, Qt::LeftButton);
-    waitForAnswer(dialog);
+    clickConfirm(dialog);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(dialog.chosenUrls().size(), 1);
     EXPECT_EQ(dialog.chosenUrls()[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("Day1/Card A"))));
